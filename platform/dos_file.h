@@ -1,0 +1,30 @@
+// DOS file services on Linux.
+//
+// The programs were written for DOS: "\" separates path components, names are
+// found without regard to case, text files end lines with CR LF and may be
+// ended early by a Ctrl-Z. Every file a program opens goes through here, so the
+// DOS behaviour lives in one place.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Turns a DOS name into the Linux path of an existing file or directory:
+// "\" becomes "/", trailing blanks and a trailing "." of each component are
+// dropped, and each component is matched exactly first, then without regard
+// to case. A component that matches nothing is kept as written (lower-cased
+// nowhere), so the result names where a new file would be created.
+std::string dos_resolve_path(const std::string& dos_name);
+
+// Opens a file as DOS would. Modes as fopen: "r", "w", "a" are text modes
+// (reading strips the CR of CR LF and stops at 0x1A; writing turns LF into
+// CR LF); "rb", "wb", "ab", "r+b" are binary. Creating a file whose name
+// differs only in case from an existing one reuses that file.
+// Returns null when the file cannot be opened.
+std::FILE* dos_fopen(const std::string& dos_name, const char* mode);
+
+// Removes a file named the DOS way; 0 on success, -1 when it could not be removed.
+int dos_remove(const std::string& dos_name);
+
+// 1 when a file of that DOS name exists.
+int dos_file_exists(const std::string& dos_name);
