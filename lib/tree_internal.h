@@ -62,9 +62,7 @@ struct TreeLoaderState {
     int16_t equation_sections_found = 0;
     int16_t state_sections_found = 0;
     int16_t sim_sections_found = 0;
-    int16_t next_sections_found = 0;
-    // The line count fixed by the last search.
-    int32_t found_line_count = 0;
+    // The kind of the last section group loaded (65, 71 or 81).
     int16_t found_code = 0;
 };
 

@@ -539,7 +539,6 @@ void tree_reset_part() {
     g_loader.equation_sections_found = 0;
     g_loader.state_sections_found = 0;
     g_loader.sim_sections_found = 0;
-    g_loader.next_sections_found = 0;
     g_loader.no_group_loaded_yet = 1;
     g_item_resume = {};
     tree_reset_part_cursors();
