@@ -31,8 +31,10 @@ struct ShiftedBlock {
     size_t alignment;
 };
 std::unordered_map<void*, ShiftedBlock>& shifted_blocks() {
-    static std::unordered_map<void*, ShiftedBlock> table;
-    return table;
+    // Never destroyed, like the heap it describes: counted blocks may be
+    // released by objects destroyed at exit.
+    static auto* table = new std::unordered_map<void*, ShiftedBlock>;
+    return *table;
 }
 
 bool translator_variant() { return program_profile() == VantorProgram::Langconv; }

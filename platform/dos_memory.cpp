@@ -29,9 +29,11 @@ struct Arena {
     std::map<uint32_t, uint32_t> blocks; // first paragraph -> paragraphs
 };
 
+// Never destroyed: blocks may still be released by objects that outlive
+// this file's statics at exit (DOS takes the memory back itself).
 Arena& arena() {
-    static Arena a;
-    return a;
+    static Arena* a = new Arena;
+    return *a;
 }
 
 uint32_t kb_to_paragraphs(uint32_t kb) {
