@@ -29,12 +29,8 @@ struct Heap : ::testing::Test {
     }
 };
 
-uint16_t rd(uint16_t segment, uint32_t offset) {
-    uint16_t v;
-    std::memcpy(&v, dos_mem_address(segment) + offset, 2);
-    return v;
-}
-void wr(uint16_t segment, uint32_t offset, uint16_t v) { std::memcpy(dos_mem_address(segment) + offset, &v, 2); }
+uint16_t rd(uint16_t segment, uint32_t offset) { return zm_peek_word(segment, static_cast<uint16_t>(offset)); }
+void wr(uint16_t segment, uint32_t offset, uint16_t v) { zm_poke_word(segment, static_cast<uint16_t>(offset), v); }
 
 struct BlockView {
     uint16_t offset, size;
@@ -214,7 +210,9 @@ TEST_F(Heap, CallocZeroesTheRoundedProduct) {
     zm_free(p);
     auto* q = static_cast<uint8_t*>(zm_calloc(7, 9));
     ASSERT_EQ(q, p);
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(q[i], i < 64 ? 0 : q[i]) << i;
+    for (int i = 0; i < 63; ++i) EXPECT_EQ(q[i], 0) << i;
+    // The 64th byte rounds the block up to even and is zeroed as well.
+    EXPECT_EQ(zm_peek_word(zm_segment_of(q), static_cast<uint16_t>(zm_offset_of(q) + 62)), 0);
 }
 
 TEST_F(Heap, SegmentsChainInOrderAndSmallerOnesComeWhenDosIsShort) {
@@ -266,6 +264,31 @@ TEST_F(Heap, ConsistencyDamageIsFoundByTheFullCheck) {
         EXPECT_EQ(raised, std::vector<uint8_t>{c.code}) << c.what;
         (void)d;
     }
+}
+
+TEST_F(Heap, SegmentReleaseFindsDamage) {
+    // A free first block larger than its segment.
+    zm_set_segment_size(1024);
+    void* a = zm_malloc(10);
+    void* b = zm_malloc(10);
+    uint16_t seg = zm_segment_of(a);
+    uint16_t second = zm_offset_of(b) - 4;
+    zm_free(b);  // merged with the free rest of the segment
+    wr(seg, second, static_cast<uint16_t>(rd(seg, second) + 16));
+    EXPECT_EQ(zm_free(a), 1);
+    EXPECT_EQ(raised, std::vector<uint8_t>{ZM_ERR_FIRST_BLOCK});
+
+    // An emptied segment that its chain no longer leads to.
+    zm_reset_for_test();
+    raised.clear();
+    zm_set_error_hook(record_hook);
+    void* big = zm_malloc(60000);
+    void* other = zm_malloc(60000);
+    uint16_t first_seg = zm_segment_of(big);
+    ASSERT_NE(zm_segment_of(other), first_seg);
+    wr(first_seg, 0, 0);
+    EXPECT_EQ(zm_free(other), 1);
+    EXPECT_EQ(raised, std::vector<uint8_t>{ZM_ERR_NOT_IN_CHAIN});
 }
 
 TEST_F(Heap, FullCheckingTurnsDamageIntoAFailedOperation) {
@@ -462,3 +485,29 @@ TEST_F(HeapDeathTest, SilentHookExits250) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Under AddressSanitizer the heap's blocks are checked like the standard heap's.
+TEST_F(HeapDeathTest, OverrunsAndUseAfterReleaseAreCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            // The rest of the segment is free: the byte behind the block is not addressable.
+            auto* p = static_cast<volatile char*>(zm_malloc(10));
+            p[10] = 1;
+        },
+        "AddressSanitizer");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile char*>(zm_malloc(10));
+            zm_malloc(10);
+            zm_free(const_cast<char*>(p));
+            (void)p[0];
+        },
+        "AddressSanitizer");
+}
+
+}  // namespace
+#endif
