@@ -34,8 +34,9 @@ TEST_F(Sections, MinimizeModes) {
         EquationGroup* g = tree_current_equation_group();
         ASSERT_NE(g, nullptr);
         ASSERT_EQ(g->items.size(), 4u);
-        if (one_item)
+        if (one_item) {
             for (int i = 0; i < 4; ++i) ASSERT_EQ(tree_load_next_equation(), 0);
+        }
         // Y1 under the initial MINIMIZE_ON; Y2 after MINIMIZE_OFF; Y3 keeps it;
         // Y4 after ON directly followed by OFF.
         int16_t modes[] = {300, 301, 301, 301};
