@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "lib/devices.h"
+#include "lib/device_table.h"
 
 namespace {
 

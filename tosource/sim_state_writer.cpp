@@ -42,15 +42,11 @@ void write_structured(const Statement& statement, int16_t indent, int16_t& colum
     src_emit_token(statement.kind, indent, column);
     const TreeNode* condition = statement.pair ? statement.pair->condition.get() : nullptr;
     const TreeNode* head = statement.for_node.get();
-    // The separator after the keyword belongs to the condition: ELSE, which
-    // has none, stands four blanks before its block's BEGIN.
-    if (condition || head) {
-        src_emit_separator(2, indent, column);
-        if (condition)
-            src_emit_expression(*condition, indent, column);
-        else
-            write_for_head(*head, indent, column);
-    }
+    src_emit_separator(2, indent, column);
+    if (condition)
+        src_emit_expression(*condition, indent, column);
+    else if (head)
+        write_for_head(*head, indent, column);
     src_emit_separator(2, indent, column);
     if (statement.kind == 40)
         src_emit_token(70, indent, column);
@@ -132,9 +128,7 @@ void src_write_simulation() {
 void write_sim_statement(const Statement& statement, int16_t indent, int16_t& column) {
     if (is_simple_statement(statement.kind)) {
         src_emit_token(statement.kind, indent, column);
-        // The signals follow two blanks behind the keyword; a continuation
-        // line begins five columns in from the keyword.
-        const int16_t inner = static_cast<int16_t>((column - static_cast<int16_t>(std::strlen(src_keyword_text(statement.kind)))) + 5);
+        const int16_t inner = static_cast<int16_t>(column + 5);
         for (const Statement& child : statement.children) write_sim_statement(child, inner, column);
         src_write("\n");
         column = 0;

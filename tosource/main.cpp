@@ -1,0 +1,24 @@
+// TOSOURCE: writes a tree file back as design text.
+#include <string>
+#include <vector>
+
+#include "lib/heap.h"
+#include "lib/messages.h"
+#include "lib/profile.h"
+#include "tosource/converter.h"
+
+int main(int argc, char** argv) {
+    program_profile_set(VantorProgram::Tosource);
+    zm_take_debug_switch(argc, argv);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+
+    SrcRun run;
+    try {
+        src_open_messages(run, args);
+        src_choose_files(run);
+        src_convert_design(run);
+    } catch (const MsgFatalJump&) {
+    }
+    src_close_run(run);
+    return src_exit_code();
+}
