@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/support/design_nodes.h"
 #include "tests/support/emit_capture.h"
+#include "tests/support/temp_root.h"
 
 namespace {
 
@@ -216,28 +215,13 @@ TEST(DesignTextFaults, CodesWithoutATextOrAnOperandAreRefused) {
 class DesignTextDevices : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("dt_devices_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root_ / "dat");
-        std::ofstream(root_ / "dat" / "parse.msg")
-            << "device tables\n# DEVICES\nnum name pins\n"
-            << "118 PAL16L8 20 0 0 0 0 YES YES 0 0 0 NO 0 0\n"
-            << "151 PAL22V10 24 0 0 0 0 YES YES 0 0 0 NO 0 0\n"
-            << "999 LAST 20 0 0 0 0 YES YES 0 0 0 NO 0 0\n";
-        const char* old = std::getenv("VANTOR");
-        if (old) old_vantor_ = old;
-        had_vantor_ = old != nullptr;
-        setenv("VANTOR", (root_.string() + "/").c_str(), 1);
+        root_.write_data("parse.msg",
+                         "device tables\n# DEVICES\nnum name pins\n"
+                         "118 PAL16L8 20 0 0 0 0 YES YES 0 0 0 NO 0 0\n"
+                         "151 PAL22V10 24 0 0 0 0 YES YES 0 0 0 NO 0 0\n"
+                         "999 LAST 20 0 0 0 0 YES YES 0 0 0 NO 0 0\n");
     }
-    void TearDown() override {
-        if (had_vantor_)
-            setenv("VANTOR", old_vantor_.c_str(), 1);
-        else
-            unsetenv("VANTOR");
-        std::filesystem::remove_all(root_);
-    }
-    std::filesystem::path root_;
-    std::string old_vantor_;
-    bool had_vantor_ = false;
+    vantor_test::TempProductRoot root_;
 };
 
 TEST_F(DesignTextDevices, DeviceNumbersPrintAsTheirNamesOnlyInTheDevicePosition) {
@@ -260,7 +244,7 @@ TEST_F(DesignTextDevices, DeviceNumbersPrintAsTheirNamesOnlyInTheDevicePosition)
 }
 
 TEST_F(DesignTextDevices, MissingDeviceTablesAreTheirOwnFault) {
-    std::filesystem::remove(root_ / "dat" / "parse.msg");
+    std::filesystem::remove(root_.root() + "/dat/parse.msg");
     EmitCapture capture;
     try {
         src_token_text(118);
