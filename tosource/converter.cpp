@@ -1,35 +1,17 @@
 #include "tosource/converter.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <system_error>
 
 #include "lib/design_text.h"
 #include "lib/messages.h"
 #include "lib/tree_reader.h"
 #include "platform/dos_file.h"
-#include "tosource/equations_writer.h"
-#include "tosource/header_writer.h"
+#include "tosource/options.h"
+#include "tosource/section_writers.h"
 #include "tosource/sim_state_writer.h"
 #include "tosource/tosource_messages.h"
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-void fault_to_fatal(SrcFault fault) {
-    switch (fault) {
-    case SrcFault::no_device_tables: msg_fatal(1, TS_MSG_NO_DEVICE_TABLES); break;
-    case SrcFault::out_of_memory: msg_fatal(1, TS_MSG_NO_MEMORY); break;
-    case SrcFault::cannot_print: msg_fatal(1, TS_MSG_CANNOT_CONVERT); break;
-    }
-    msg_fatal(1, TS_MSG_CANNOT_CONVERT);
-}
 
 // One part's GROUP, MACREF, SIGNATURE and COLLECTOR declarations, each only
 // when the part's summary counts it.
@@ -123,60 +105,6 @@ template <class Summary> void section_walk(const Summary& summary, bool one_item
 }
 
 }  // namespace
-
-int16_t src_fatal_code(int16_t status) {
-    switch (status) {
-    case 1: case 5: case 6: case 7: case 8: case 9: case 10: case 12:
-    case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22:
-    case TS_INTERNAL_CODE:
-        msg_fatal(1, TS_MSG_MISSING_ITEM);
-        break;
-    case 2: msg_fatal(1, TS_MSG_CANNOT_OPEN); break;
-    case 3: msg_fatal(1, TS_MSG_NO_MEMORY); break;
-    case 28: msg_fatal(1, TS_MSG_BAD_NAME); break;
-    case 29: msg_fatal(1, TS_MSG_CANNOT_CONVERT); break;
-    default: break;
-    }
-    return status;
-}
-
-void src_install_fault_handler() { src_set_fault_handler(fault_to_fatal); }
-
-SrcOptions src_parse_options(const std::vector<std::string>& args) {
-    SrcOptions options;
-    bool log_decided = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool has_next = i + 1 < args.size();
-        if (i == 0 && !arg.empty() && arg[0] != '-') {
-            options.tree_name = arg;
-        } else if (arg == "-vnx") {
-            if (has_next)
-                options.output_name = args[i + 1];
-            else
-                options.output_name_missing = true;
-        } else if (arg == "-log") {
-            if (!log_decided) options.log_name = has_next ? args[i + 1] : std::string("TOSOURCE.LOG");
-            log_decided = true;
-        } else if (arg == "-1eqn") {
-            options.one_item = true;
-        }
-    }
-    return options;
-}
-
-int16_t src_same_file(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    const fs::path pa = fs::path(dos_resolve_path(a)).lexically_normal();
-    const fs::path pb = fs::path(dos_resolve_path(b)).lexically_normal();
-    std::error_code ec;
-    const fs::path ca = fs::weakly_canonical(pa, ec);
-    const fs::path cb = ec ? pb : fs::weakly_canonical(pb, ec);
-    if (!ec && lower(ca.string()) == lower(cb.string())) return 1;
-    if (lower(pa.string()) == lower(pb.string())) return 1;
-    if (fs::exists(pa, ec) && fs::exists(pb, ec) && fs::equivalent(pa, pb, ec)) return 1;
-    return 0;
-}
 
 void src_open_messages(SrcRun& run, const std::vector<std::string>& args) {
     src_install_fault_handler();

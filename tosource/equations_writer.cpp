@@ -3,7 +3,6 @@
 #include <string>
 
 #include "lib/design_text.h"
-#include "lib/tree_reader.h"
 #include "tosource/tosource_messages.h"
 
 namespace {
@@ -14,29 +13,13 @@ void write_items(const counted_array<EquationItem>& items) {
 
 }  // namespace
 
-void src_write_equations() {
-    EquationGroup* group = tree_current_equation_group();
-    if (!group) src_fatal_code(TS_INTERNAL_CODE);
+void write_equations_heading(const EquationGroup& group) {
     src_write("\n");
     src_write("EQUATIONS\n\n");
-    if (group->text.empty())
+    if (group.text.empty())
         src_write("\n\n");
     else
-        src_write("  :  " + group->text + "\n\n");
-
-    const bool one_item = tree_one_item_mode() != 0;
-    const int16_t count = group->item_count;
-    for (int16_t i = 0; i < count; ++i) {
-        if (one_item) {
-            const int16_t status = tree_load_next_equation();
-            if (status == 1) break;  // the part's series has ended
-            src_fatal_code(status);
-        }
-        if (static_cast<std::size_t>(i) >= group->items.size()) break;
-        EquationItem& item = group->items[static_cast<std::size_t>(i)];
-        write_statement(item);
-        tree_free_equation_item(&item);
-    }
+        src_write("  :  " + group.text + "\n\n");
 }
 
 void write_statement(const EquationItem& item) {

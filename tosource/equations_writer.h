@@ -8,7 +8,8 @@
 
 #include "lib/tree_records.h"
 
-void src_write_equations();
+// The reader-facing entry point src_write_equations is in section_writers.h.
+void write_equations_heading(const EquationGroup& group);
 void write_statement(const EquationItem& item);
 void write_minimize_switch(int16_t mark);
 void write_call(const MacrefRecord& record);

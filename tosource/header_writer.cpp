@@ -3,7 +3,6 @@
 #include <string>
 
 #include "lib/design_text.h"
-#include "lib/tree_reader.h"
 #include "tosource/tosource_messages.h"
 
 namespace {
@@ -66,12 +65,6 @@ void write_named_pin(const TreeNode& name, bool inverted, int16_t n, int16_t p, 
     src_write("\n");
 }
 
-ChipRecord& chip_record() {
-    DesignRoot* root = tree_design_root();
-    if (!root || !root->chip) src_fatal_code(TS_INTERNAL_CODE);
-    return *root->chip;
-}
-
 void write_group_record(const GroupRecord& group) {
     src_write("\n");
     src_write("GROUP   ");
@@ -98,40 +91,34 @@ void write_item(const ItemRecord* item, const char* heading) {
 
 }  // namespace
 
-void write_header() {
-    DesignRoot* root = tree_design_root();
+void write_header_entries(const counted_vector<HeaderEntry>& entries) {
     src_write("\n");
-    if (!root) return;
-    for (const HeaderEntry& entry : root->header) {
+    for (const HeaderEntry& entry : entries) {
         const char* keyword = header_keyword(entry.code);
         if (!keyword) continue;
         src_write(std::string(keyword) + entry.text + "\n");
     }
 }
 
-void write_macro() {
-    const MacroRecord* macro = tree_current_macro();
-    if (!macro) return;
+void write_macro_heading(const MacroRecord& macro) {
     src_write("\n\n\n");
-    src_write("MACRO  " + macro->name + "  " + src_token_text(macro->type) + "\n");
+    src_write("MACRO  " + macro.name + "  " + src_token_text(macro.type) + "\n");
     src_write("\n");
-    const int16_t count = macro->pin_count < static_cast<int16_t>(macro->pins.size())
-                              ? macro->pin_count
-                              : static_cast<int16_t>(macro->pins.size());
+    const int16_t count = macro.pin_count < static_cast<int16_t>(macro.pins.size())
+                              ? macro.pin_count
+                              : static_cast<int16_t>(macro.pins.size());
     for (int16_t i = 0; i < count; ++i)
-        src_write_pin_line(macro->pins[static_cast<std::size_t>(i)], static_cast<int16_t>(i + 1),
-                           macro->number, static_cast<int16_t>(macro->pin_count - macro->number));
+        src_write_pin_line(macro.pins[static_cast<std::size_t>(i)], static_cast<int16_t>(i + 1), macro.number,
+                           static_cast<int16_t>(macro.pin_count - macro.number));
 }
 
-void write_chip() {
-    ChipRecord& chip = chip_record();
+void write_chip_line(const ChipRecord& chip) {
     if (!chip.device) src_fatal_code(TS_INTERNAL_CODE);
     src_write("\n\n\n");
     src_write("CHIP  " + chip.chip_name + "  " + src_token_text(chip.device->device_number) + "\n");
 }
 
-void write_pin_lists() {
-    ChipRecord& chip = chip_record();
+void write_pin_lists_of(const ChipRecord& chip) {
     const int16_t p = chip.device ? chip.device->chip_number : int16_t{0};
     const int16_t c1 = static_cast<int16_t>(chip.pins.size());
     const int16_t c2 = static_cast<int16_t>(chip.pins2.size());
@@ -174,40 +161,26 @@ void src_write_pin_line(const TreeNode& pin, int16_t n, int16_t p, int16_t q) {
     }
 }
 
-void write_groups() {
-    const MacroRecord* macro = tree_current_macro();
-    const counted_vector<GroupRecord>* groups = nullptr;
-    int16_t count = 0;
-    if (macro) {
-        groups = &macro->groups;
-        count = macro->group_count;
-    } else {
-        DesignRoot* root = tree_design_root();
-        if (!root || !root->chip) return;
-        groups = &root->chip->groups;
-        count = root->chip->group_count;
-    }
-    if (count > static_cast<int16_t>(groups->size())) count = static_cast<int16_t>(groups->size());
+void write_group_records(const counted_vector<GroupRecord>& groups, int16_t count) {
+    if (count > static_cast<int16_t>(groups.size())) count = static_cast<int16_t>(groups.size());
     if (count <= 0) return;
-    for (int16_t i = 0; i < count; ++i) write_group_record((*groups)[static_cast<std::size_t>(i)]);
+    for (int16_t i = 0; i < count; ++i) write_group_record(groups[static_cast<std::size_t>(i)]);
     src_write("\n");
 }
 
-void write_macref() {
-    while (const MacrefRecord* record = tree_next_macref_record()) {
-        src_write("\n");
-        src_write("MACREF   " + record->first_text + "  " + record->second_text + "\n");
-        src_write("\n");
-        src_write_blanks(5);
-        int16_t column = 5;
-        for (const TreeNode& node : record->nodes) {
-            src_emit_expression(node, 5, column);
-            src_emit_separator(2, 5, column);
-        }
-        src_write("\n");
+void write_macref_record(const MacrefRecord& record) {
+    src_write("\n");
+    src_write("MACREF   " + record.first_text + "  " + record.second_text + "\n");
+    src_write("\n");
+    src_write_blanks(5);
+    int16_t column = 5;
+    for (const TreeNode& node : record.nodes) {
+        src_emit_expression(node, 5, column);
+        src_emit_separator(2, 5, column);
     }
+    src_write("\n");
 }
 
-void write_signature() { write_item(tree_signature_item(), "SIGNATURE  =   "); }
+void write_signature_item(const ItemRecord* item) { write_item(item, "SIGNATURE  =   "); }
 
-void write_collector() { write_item(tree_collector_item(), "COLLECTOR =   "); }
+void write_collector_item(const ItemRecord* item) { write_item(item, "COLLECTOR =   "); }

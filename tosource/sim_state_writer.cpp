@@ -4,7 +4,6 @@
 #include <string>
 
 #include "lib/design_text.h"
-#include "lib/tree_reader.h"
 #include "tosource/tosource_messages.h"
 
 namespace {
@@ -97,32 +96,13 @@ constexpr SettingForm kSettings[] = {
 
 }  // namespace
 
-void src_write_simulation() {
-    SimGroup* group = tree_current_sim_group();
-    if (!group) src_fatal_code(TS_INTERNAL_CODE);
+void write_simulation_heading(const SimGroup& group) {
     src_write("\n\n");
     src_write(src_keyword_text(71));
-    if (!group->text.empty())
-        src_write("  :  " + group->text + "\n\n");
+    if (!group.text.empty())
+        src_write("  :  " + group.text + "\n\n");
     else
         src_write("\n\n");
-
-    const int16_t indent = 5;
-    int16_t column = 0;
-    const bool one_item = tree_one_item_mode() != 0;
-    for (int16_t i = 0; i < group->count; ++i) {
-        if (one_item) {
-            const int16_t status = tree_load_next_statement();
-            if (status == 1) break;
-            src_fatal_code(status);
-            if (group->statements.empty()) break;
-            write_sim_statement(group->statements[0], indent, column);
-            tree_free_statement(&group->statements[0]);
-        } else {
-            if (static_cast<std::size_t>(i) >= group->statements.size()) break;
-            write_sim_statement(group->statements[static_cast<std::size_t>(i)], indent, column);
-        }
-    }
 }
 
 void write_sim_statement(const Statement& statement, int16_t indent, int16_t& column) {
@@ -149,7 +129,7 @@ void write_sim_statement(const Statement& statement, int16_t indent, int16_t& co
 }
 
 void copy_statement_expression(TreeNode& to, const Statement& from) {
-    node_reset(to);
+    to = TreeNode{};
     to.code = from.kind;
     to.text = from.text;
     to.children.resize(from.children.size());
@@ -157,9 +137,8 @@ void copy_statement_expression(TreeNode& to, const Statement& from) {
     for (const Statement& child : from.children) copy_statement_expression(to.children[i++], child);
 }
 
-void src_write_state_section(int16_t mode) {
-    StateGroup* group = tree_current_state_group();
-    if (!group) src_fatal_code(TS_INTERNAL_CODE);
+void write_state_group(const StateGroup& state_group, int16_t mode) {
+    const StateGroup* group = &state_group;
     if (mode == SRC_STATE_HEADING) {
         src_write("\n\n");
         src_write("STATE");

@@ -15,9 +15,6 @@ constexpr int16_t TS_MSG_NO_DEVICE_TABLES = 9014;  // "parse.msg" cannot be open
 
 // The writers' code for a record that holds nothing they can write.
 constexpr int16_t TS_INTERNAL_CODE = 1111;
-// Status values the converter maps to its fatal messages beside the
-// library's own: a device number not in the tables, no device tables.
-constexpr int16_t TS_STATUS_UNPRINTABLE = 29;
 
 // A library status (or TS_INTERNAL_CODE) that names a failure becomes its
 // fatal report (which does not return); any other value is returned as it
