@@ -71,6 +71,21 @@ TEST_F(Tosource, OneItemModeWritesTheSameText) {
     EXPECT_EQ(file("small.vnx"), kSmallText);
 }
 
+// A whole design: a MACRO, the CHIP with its three pin lists, GROUP,
+// MACREF, SIGNATURE, COLLECTOR, EQUATIONS with IF and CASE and a MINIMIZE
+// switch, two STATE sections in a row with a CONDITIONS list, and a
+// SIMULATION section with IF/ELSE, FOR and WHILE blocks.
+TEST_F(Tosource, AWholeDesignWholeAndOneItemAtATime) {
+    tree("LIGHTS.TRE", fixture("lights.tre"));
+    for (const char* mode : {"", "-1eqn"}) {
+        std::vector<std::string> args = {"LIGHTS.TRE", "-vnx", "lights.vnx"};
+        if (*mode) args.push_back(mode);
+        const ProgramRun r = run(args);
+        EXPECT_EQ(r.exit_code, 0) << mode << "\n" << r.screen;
+        expect_golden("lights.vnx", file("lights.vnx"));
+    }
+}
+
 TEST_F(Tosource, TheLastNamedVnxWinsAndTheLogTakesTheNextArgument) {
     tree("VANTOR2.TRE", fixture("small.tre"));
     const ProgramRun r = run({"-vnx", "a.vnx", "-log", "-1eqn", "-vnx", "b.vnx"});
