@@ -117,6 +117,13 @@ TEST_F(Tosource, FailuresAreFatalReports) {
              return t;
          }(),
          {}, "|> FATAL ERROR 9011"},
+        {"an operator code that is a device number, not a keyword", "VANTOR2.TRE",
+         [] {
+             std::string t = fixture("small.tre");
+             t.replace(t.find("2 17\n"), 5, "2 118\n");
+             return t;
+         }(),
+         {}, "|> FATAL ERROR 9011"},
     };
     for (const Case& c : cases) {
         vantor_test::TempDir dir;

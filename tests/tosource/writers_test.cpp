@@ -177,7 +177,8 @@ TEST_F(Writers, EquationsSection) {
                              if_item(N("D"), items_of(plain_item(24, N("Z"), E(16, {N("E"), N("F")}))))),
                     items_of(plain_item(10, N("Y"), E(18, {N("C")})))),
             case_item(E(16, {N("S0"), N("S1")}), branch_of(NUM("0"), items_of(plain_item(24, N("Y"), N("A")))),
-                      branch_of(NUM("1"), items_of(plain_item(24, N("Y"), E(16, {N("B"), N("C")}))))),
+                      branch_of(NUM("1"), items_of(plain_item(24, N("Y"), E(16, {N("B"), N("C")})),
+                                                   if_item(N("E"), items_of(plain_item(24, N("W"), N("F"))))))),
             call_item("ADDER", "U1", {N("A"), N("B"), N("CIN")}),
             call_item("CLEAR", "", {N("Q")}),
             plain_item(24, N("LAST"), N("A"), 301)));
