@@ -7,6 +7,7 @@
 
 #include "tests/support/temp_root.h"
 #include "tests/tosource/golden.h"
+#include "tests/support/tree_writer.h"
 #include "tests/tosource/run_program.h"
 
 namespace {
@@ -84,6 +85,86 @@ TEST_F(Tosource, AWholeDesignWholeAndOneItemAtATime) {
         EXPECT_EQ(r.exit_code, 0) << mode << "\n" << r.screen;
         expect_golden("lights.vnx", file("lights.vnx"));
     }
+}
+
+// The tree library's own test layout (levels from 0, a MACRO with its
+// closing record), with the codes of a real design.
+tree_writer::Design library_layout_design() {
+    using namespace tree_writer;
+    Design d;
+    d.status_line = "WALKER N N N N N N";
+    d.device = 151;  // PAL22V10
+    d.chip_name = "WALK";
+    d.chip_number = "24";
+    Macro m;
+    m.name = "HALF";
+    m.type = 505;
+    m.number = "2";
+    m.pins = {N(1, "X"), N(1, "Y"), N(1, "S", {N(24)})};
+    m.part.sections = {Section{65, "", {N(24, {N(1, "S"), N(14, {N(1, "X"), N(1, "Y")})})}, {}}};
+    d.macros = {m};
+    d.pins = {N(1, "A"), N(1, "B"), N(18, {N(1, "C", {N(10)})}), N(73)};
+    d.pins2 = std::vector<Node>{N(1, "D")};
+    d.pins3 = std::vector<Node>{N(74)};
+    d.part.groups = {Group{N(1, "AB"), {N(1, "A"), N(1, "B")}}};
+    d.part.macrefs = {Macref{"HALF", "H1", {N(1, "A"), N(1, "B"), N(1, "D")}}};
+    d.part.signature = "WALK 1";
+    Section eq1{65, "first", {}, {}};
+    eq1.items = {
+        N(24, {N(1, "Y"), N(1, "A")}),
+        N(301),
+        N(10, {N(1, "Q"), N(1, "B")}),
+        N(40, {N(1, "A"), N(70, {N(24, {N(1, "Z"), N(1, "B")})}), N(72, {N(24, {N(1, "Z"), N(1, "C")})})}),
+    };
+    Section eq2{65, "second", {}, {}};
+    eq2.items = {
+        N(300),
+        N(24, {N(1, "W"), N(1, "D")}),
+        N(35, {N(1, "S"), N(0, {N(4, "0"), N(0, {N(24, {N(1, "W"), N(1, "A")})}), N(4, "1"),
+                                N(0, {N(24, {N(1, "W"), N(1, "B")})})})}),
+    };
+    Section sim{71, "test", {}, {}};
+    sim.items = {
+        N(48, {N(1, "A")}),
+        N(40, {N(24, {N(1, "A"), N(4, "1")}), N(83, {N(47, {N(1, "Y")})}), N(83, {N(42, {N(1, "CLK")})})}),
+        N(41, {N(30, {N(10, {N(1, "I"), N(4, "0")}), N(4, "3")}), N(83, {N(48, {N(1, "B")})})}),
+    };
+    Section state{81, "", {}, N(5, "names", {N(2, "S0"), N(2, "S1")})};
+    state.items = {
+        N(10, {N(2, "S0"), N(16, {N(27, {N(3, "GO"), N(2, "S1")}), N(27, {N(3, "STOP"), N(2, "S0")})}),
+               N(28, {N(27, {N(3, "X"), N(2, "S1")}), N(2, "S0")})}),
+        N(24, {N(2, "S1"), N(54, {N(1, "Y")})}),
+        N(82),
+        N(24, {N(3, "GO"), N(1, "A")}),
+        N(24, {N(3, "STOP"), N(1, "B")}),
+    };
+    d.part.sections = {eq1, Section{523, "", {}, {}}, eq2, sim, state};
+    return d;
+}
+
+TEST_F(Tosource, ADesignInTheLibrarysTestLayout) {
+    tree_writer::write_tree(work_.path(), library_layout_design(), "WALKER.TRE");
+    for (const char* mode : {"", "-1eqn"}) {
+        std::vector<std::string> args = {"WALKER.TRE", "-vnx", "walker.vnx"};
+        if (*mode) args.push_back(mode);
+        const ProgramRun r = run(args);
+        EXPECT_EQ(r.exit_code, 0) << mode << "\n" << r.screen;
+        expect_golden("walker.vnx", file("walker.vnx"));
+    }
+}
+
+// The assembler's shipped example, once it is in the source tree.
+TEST_F(Tosource, TheShippedExampleConverts) {
+    const std::string example = std::string(VANTOR_TEST_SOURCE_DIR) + "/examples/COUNTER.TRE";
+    const std::string text = vantor_test::read_file(example);
+    if (text.empty()) GTEST_SKIP() << "no " << example;
+    tree("COUNTER.TRE", text);
+    const ProgramRun r = run({"COUNTER.TRE", "-vnx", "counter.vnx"});
+    EXPECT_EQ(r.exit_code, 0) << r.screen;
+    EXPECT_NE(r.screen.find("File Processed Successfully"), std::string::npos) << r.screen;
+    const std::string vnx = file("counter.vnx");
+    EXPECT_NE(vnx.find("\r\nCHIP  "), std::string::npos) << vnx;
+    EXPECT_NE(vnx.find("\r\nEQUATIONS\r\n"), std::string::npos) << vnx;
 }
 
 TEST_F(Tosource, TheLastNamedVnxWinsAndTheLogTakesTheNextArgument) {
