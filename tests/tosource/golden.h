@@ -28,9 +28,18 @@ inline std::string written_text(const std::function<void()>& writer) {
     src_reset_state();
     src_set_fault_handler(nullptr);
     src_set_output(file);
-    writer();
-    src_set_output(nullptr);
-    std::fclose(file);
+    // The file is closed also when the writer's fault leaves it.
+    struct Closer {
+        std::FILE* file;
+        ~Closer() {
+            src_set_output(nullptr);
+            std::fclose(file);
+        }
+    };
+    {
+        Closer closer{file};
+        writer();
+    }
     return vantor_test::read_file(path);
 }
 
