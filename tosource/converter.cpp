@@ -38,6 +38,14 @@ void convert_declarations(int16_t groups, int16_t macrefs, int16_t signatures, i
     }
 }
 
+// A chunk that is not there (the series has ended) is passed over; a load
+// that failed is the failure's fatal report, not a chunk quietly left out.
+bool chunk_loaded(int16_t status) {
+    if (status == 0) return true;
+    if (status != 1) src_fatal_code(status);
+    return false;
+}
+
 void convert_state(bool one_item) {
     src_state().keyword_variant = 0;
     if (!one_item) {
@@ -52,14 +60,14 @@ void convert_state(bool one_item) {
     bool written = false;
     const int16_t items = tree_state_item_count();
     for (int16_t i = 0; i < items; ++i) {
-        if (tree_load_next_state_items() != 0) continue;
+        if (!chunk_loaded(tree_load_next_state_items())) continue;
         src_write_state_section(written ? SRC_STATE_CONTINUATION : SRC_STATE_HEADING);
         written = true;
     }
     written = false;
     const int16_t conditions = tree_conditions_item_count();
     for (int16_t i = 0; i < conditions; ++i) {
-        if (tree_load_next_conditions() != 0) continue;
+        if (!chunk_loaded(tree_load_next_conditions())) continue;
         src_write_state_section(written ? SRC_STATE_CONTINUATION : SRC_CONDITIONS_HEADING);
         written = true;
     }
