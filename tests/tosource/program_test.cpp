@@ -178,6 +178,33 @@ TEST_F(Tosource, TheLastNamedVnxWinsAndTheLogTakesTheNextArgument) {
     EXPECT_NE(log.find("File Processed Successfully"), std::string::npos) << log;
 }
 
+TEST_F(Tosource, TheLogHoldsBannerNamesAndTrailer) {
+    tree("VANTOR2.TRE", fixture("small.tre"));
+    const ProgramRun r = run({"-log"});
+    EXPECT_EQ(r.exit_code, 0) << r.screen;
+    EXPECT_EQ(r.screen, "");
+    const std::string log = file("TOSOURCE.LOG");
+    const std::string head =
+        "VANTOR4  TOSOURCE   - MARKET RELEASE 1.5 (7-10-92)\r\n";
+    EXPECT_EQ(log.rfind(head, 0), 0u) << log;
+    // The banner's notice line and an empty line, then the first report.
+    std::size_t third = log.find("\r\n", log.find("\r\n", head.size()) + 2);
+    EXPECT_EQ(log.substr(third + 2, 46), "TOSOURCE:  Tree file VANTOR2.TRE  ->  Design f") << log;
+    EXPECT_NE(log.find(" %%  TOSOURCE  %% File Processed Successfully.  File: VANTOR2.TRE.\r\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(file("out.vnx"), kSmallText);
+}
+
+TEST_F(Tosource, ALogThatCannotBeOpenedEndsTheRun) {
+    tree("VANTOR2.TRE", fixture("small.tre"));
+    const ProgramRun r = run({"-log", "nodir/x.log"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.screen.find("Z1"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("File Processing Terminated"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("ERROR count: 2"), std::string::npos) << r.screen;
+    EXPECT_EQ(file("out.vnx"), "");
+}
+
 TEST_F(Tosource, FailuresAreFatalReports) {
     struct Case {
         const char* what;
