@@ -7,8 +7,7 @@
 namespace vantor_test {
 
 void reset_tree_library() {
-    tree_reset();
-    tree_set_one_item_mode(0);
+    tree_reset_for_test();
     sym_reset_for_test();
     program_profile_set(VantorProgram::None);
 }
