@@ -62,8 +62,28 @@ TEST_F(Sections, TwoEquationsSectionsEachHoldTheirOwnEquations) {
         EXPECT_EQ(n.code, 10);
         EXPECT_EQ(n.children[0].text, "Y3");
         EXPECT_EQ(tree_get_next_equation(&n), 17);
+        EXPECT_EQ(tree_read_equations(), 1);  // no third section
         tree_release_equations();
-        EXPECT_EQ(tree_read_equations(), 1);
+        // Once every group was handed back, reading starts again at the first.
+        ASSERT_EQ(tree_read_equations(), 0);
+        EXPECT_EQ(tree_current_equation_group()->text, "one");
+        ASSERT_EQ(tree_get_next_equation(&n), 0);
+        EXPECT_EQ(n.children[0].text, "Y1");
+        tree_release_equations();
+    }
+}
+
+TEST_F(Sections, RewindingStartsTheEquationsOverForASecondPass) {
+    use_fixture("twoeqs.tre");
+    ASSERT_EQ(tree_read_status(), 0);
+    TreeNode n;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* first : {"Y1", "Y2"}) {
+            ASSERT_EQ(tree_read_equations(), 0) << pass;
+            ASSERT_EQ(tree_get_next_equation_notext(&n), 0);
+            EXPECT_EQ(n.children[0].text, first);
+        }
+        ASSERT_EQ(tree_open(), 0);
     }
 }
 
