@@ -1,6 +1,4 @@
 // TOSOURCE: writes a tree file back as design text.
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,9 +20,5 @@ int main(int argc, char** argv) {
     } catch (const MsgFatalJump&) {
     }
     src_close_run(run);
-    // Every file is closed by now. The library's process-wide records are
-    // not torn down one by one at exit: their blocks belong to the heap
-    // manager, whose own storage may already be gone by then.
-    std::fflush(nullptr);
-    std::_Exit(src_exit_code());
+    return src_exit_code();
 }
