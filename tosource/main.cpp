@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
         src_choose_files(run);
         src_convert_design(run);
     } catch (const MsgFatalJump&) {
+    } catch (const MsgErrorJump&) {
+        // The converter arms no error point; an error ends the run as well.
     }
     src_close_run(run);
     return src_exit_code();
