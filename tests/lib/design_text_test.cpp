@@ -211,6 +211,23 @@ TEST(DesignTextFaults, CodesWithoutATextOrAnOperandAreRefused) {
     }
 }
 
+TEST(DesignTextFaults, EveryCodeIsWrittenOrRefusedWhateverItsOperands) {
+    // No code, with no operands or with a few, may read past its node.
+    for (int code = 0; code <= 7000; ++code) {
+        for (int operands = 0; operands <= 3; ++operands) {
+            TreeNode node = E(static_cast<int16_t>(code));
+            for (int i = 0; i < operands; ++i) node.children.push_back(N("A" + std::to_string(i)));
+            EmitCapture capture;
+            int16_t column = 0;
+            try {
+                src_emit_expression(node, 5, column);
+            } catch (const SrcFaultError& error) {
+                EXPECT_EQ(error.fault, SrcFault::cannot_print) << code;
+            }
+        }
+    }
+}
+
 // A product root whose parse.msg holds two devices, for the device lookups.
 class DesignTextDevices : public ::testing::Test {
 protected:
