@@ -14,6 +14,13 @@
 //
 // The output is a text-mode file (dos_fopen "w"), so every "\n" written here
 // becomes CR LF on disk.
+//
+// A writer sets the output (src_set_output), installs its fault handler
+// (src_set_fault_handler) and then writes line by line: plain text with
+// src_write, keywords with src_emit_token, names with src_emit_identifier,
+// blanks with src_emit_separator and whole expressions with
+// src_emit_expression. OR terms of an expression break onto new lines that
+// begin at src_state().alignment_column unless one of the in-... flags is set.
 #pragma once
 
 #include <cstdint>
