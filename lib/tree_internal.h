@@ -38,6 +38,9 @@ struct TreeLoaderState {
     // Loaded flags by section number.
     std::array<int16_t, 1001> loaded{};
     int16_t no_group_loaded_yet = 1;
+    // The header section itself was loaded (its loaded flag also stands for
+    // a search having passed the header's sentinel).
+    int16_t header_loaded = 0;
     std::array<int16_t, KIND_COUNT> series_ended{};
     std::array<int16_t, KIND_COUNT> inside{};
     std::array<int16_t, KIND_COUNT> level{};

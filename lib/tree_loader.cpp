@@ -331,7 +331,11 @@ int16_t tree_section_loaded(int16_t section) {
 int16_t tree_load_section(int16_t section) {
     int16_t kind = item_series_kind(section);
     bool group_section = section == SEC_EQUATIONS || section == SEC_STATE || section == SEC_SIMULATION;
-    if (section != SEC_NEXT_SECTION && kind < 0 && !group_section && tree_section_loaded(section) != 0) return 0;
+    if (section == SEC_HEADER) {
+        if (g_loader.header_loaded) return 0;
+    } else if (section != SEC_NEXT_SECTION && kind < 0 && !group_section && tree_section_loaded(section) != 0) {
+        return 0;
+    }
     // A section group is loaded again for each further group of its kind in
     // the current part; a part without a further one is answered 1.
     if (group_section && g_loader.loaded[static_cast<std::size_t>(section)]) {
@@ -387,6 +391,16 @@ int16_t tree_load_section(int16_t section) {
         tree_seek_line((*part.order_starts)[static_cast<std::size_t>(i)]);
     }
     if (file.line_number < 3) tree_seek_line(3);
+    // The header and the CHIP block stand where the scan saw them, whatever
+    // was read before (MACROs passed over, say).
+    if (section == SEC_HEADER) tree_seek_line(3);
+    const DesignSummary& lib_summary = tree_library_summary();
+    bool chip_search = section == SEC_CHIP_PART || section == SEC_CHIP || section == SEC_DESIGN_PART ||
+                       (section == SEC_PINS && !g_loader.loaded[17]);
+    if (chip_search && lib_summary.chip_start_line > file.line_number) {
+        tree_seek_line(lib_summary.chip_start_line);
+        g_loader.loaded[0] = 1;
+    }
 
     TreeRecordRead first;
     int32_t count = -1;
@@ -427,7 +441,11 @@ int16_t tree_load_section(int16_t section) {
     if (status != 0) return status;
 
     switch (section) {
-    case SEC_HEADER: g_loader.loaded[0] = 1; break;
+    case SEC_HEADER:
+        g_loader.loaded[0] = g_loader.header_loaded = 1;
+        // Reading the header late does not move the reading back.
+        if (noted > file.line_number) tree_seek_line(noted);
+        break;
     case SEC_MACRO_HEAD:
         if (g_loader.macro_cursor + 1 >= tree_library_summary().macro_count) g_loader.loaded[10] = 1;
         tree_reset_part();

@@ -315,6 +315,7 @@ int16_t scan_file(DesignSummary& summary) {
         PartCounts p;
         int32_t chip_blocks = 0, pin_lists = 0;
         if (s.cur.code != TC_CHIP) summary.chip_line_lines = 0;
+        else summary.chip_start_line = s.start_line;
         s.header_blocks(p.pin_lines, &chip_blocks, &pin_lists);
         int32_t level = s.last_level;
         int16_t c = s.cur.code;
