@@ -167,6 +167,25 @@ TEST_F(Tosource, TheShippedExampleConverts) {
     EXPECT_NE(vnx.find("\r\nEQUATIONS\r\n"), std::string::npos) << vnx;
 }
 
+// An EQUATIONS section of 9000 lines is too large to load whole; one item
+// at a time it converts.
+TEST_F(Tosource, ALargeSectionNeedsOneItemMode) {
+    std::string text = fixture("small.tre");
+    std::string equations;
+    for (int k = 0; k < 3000; ++k) equations += "1 24\n2 1 Y" + std::to_string(k) + "\n2 1 A\n";
+    const std::size_t at = text.find("1 24\n");
+    text = text.substr(0, at) + equations + "-5 -5\n-9 -9\n";
+    tree("BIG.TRE", text);
+    ProgramRun r = run({"BIG.TRE", "-vnx", "big.vnx"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.screen.find("RUN WITH -1EQN OPTION"), std::string::npos) << r.screen;
+    r = run({"BIG.TRE", "-vnx", "big.vnx", "-1eqn"});
+    EXPECT_EQ(r.exit_code, 0) << r.screen;
+    const std::string vnx = file("big.vnx");
+    EXPECT_NE(vnx.find("\r\n     Y0  =  A\r\n     Y1  =  A\r\n"), std::string::npos);
+    EXPECT_NE(vnx.find("\r\n     Y2999  =  A\r\n"), std::string::npos);
+}
+
 TEST_F(Tosource, TheLastNamedVnxWinsAndTheLogTakesTheNextArgument) {
     tree("VANTOR2.TRE", fixture("small.tre"));
     const ProgramRun r = run({"-vnx", "a.vnx", "-log", "-1eqn", "-vnx", "b.vnx"});
