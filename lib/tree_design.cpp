@@ -216,6 +216,7 @@ void tree_reset_for_test() {
     tree_file_state().name.clear();
     tree_file_state().name_set = 0;
     g_design.first_gate_done = false;
+    tree_reset_design_name_buffer();
 }
 
 int16_t tree_load_root() {

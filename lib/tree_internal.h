@@ -130,6 +130,7 @@ void tree_reset_equation_reader();
 void tree_reset_statement_reader();
 void tree_reset_state_reader();
 void tree_reset_access_state();
+void tree_reset_design_name_buffer();
 
 // Release helpers.
 void tree_free_section_groups(SectionGroups* groups);
