@@ -139,8 +139,10 @@ void apply_count(int16_t kind) { msg_count(kind); }
 void msg_lookup(int16_t number) {
     MessageState& m = state();
     if (number >= 100) {
-        if (!m.file_usable || !m.input) return;
+        // Without a usable message file there is no text: an empty one
+        // rather than the previous message's again.
         m.text.clear();
+        if (!m.file_usable || !m.input) return;
         int n = msg_next_number();
         if (n == kEndOfFile || n > number) {
             std::rewind(m.input);
@@ -175,6 +177,7 @@ void msg_lookup(int16_t number) {
         if (number == 0) m.file_usable = false;
         return;
     }
+    m.text.clear();
 }
 
 std::string digits_in_field(int32_t value, int width) {

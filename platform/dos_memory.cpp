@@ -49,13 +49,7 @@ Arena& ready() {
     }
     if (!a.configured) {
         a.configured = true;
-        uint32_t kb = kDefaultKb;
-        if (const char* env = std::getenv("VANTOR_DOS_MEMORY")) {
-            char* end = nullptr;
-            unsigned long v = std::strtoul(env, &end, 10);
-            if (end != env) kb = v > kMaxParagraphs ? kMaxParagraphs : static_cast<uint32_t>(v);
-        }
-        a.paragraphs = kb_to_paragraphs(kb);
+        a.paragraphs = kb_to_paragraphs(dos_mem_kb_from_environment());
     }
     return a;
 }
@@ -180,6 +174,15 @@ uint16_t dos_mem_block_of(const void* p, uint32_t* offset) {
     if (paragraph >= it->first + it->second) return 0;
     if (offset) *offset = static_cast<uint32_t>(b - host(it->first));
     return static_cast<uint16_t>(it->first);
+}
+
+uint32_t dos_mem_kb_from_environment() {
+    const char* env = std::getenv("VANTOR_DOS_MEMORY");
+    if (!env) return kDefaultKb;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(env, &end, 10);
+    if (end == env || *end != '\0' || env[0] == '-') return kDefaultKb;
+    return v > kDefaultKb ? kDefaultKb : static_cast<uint32_t>(v);
 }
 
 uint32_t dos_mem_size_kb() { return ready().paragraphs / 64; }

@@ -47,5 +47,7 @@ uint16_t dos_mem_block_of(const void* p, uint32_t* offset = nullptr);
 // Size of the arena in KB: VANTOR_DOS_MEMORY when set (read at the first
 // use), else the default; at most what 16-bit paragraph numbers address.
 uint32_t dos_mem_size_kb();
+// The arena size that VANTOR_DOS_MEMORY asks for, else the default.
+uint32_t dos_mem_kb_from_environment();
 // Sets the arena size and drops every block (tests only).
 void dos_mem_reset_for_test(uint32_t kb);
