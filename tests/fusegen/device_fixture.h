@@ -8,6 +8,7 @@
 #include "fusegen/device.h"
 #include "fusegen/sfuse.h"
 #include "lib/messages.h"
+#include "lib/profile.h"
 #include "tests/support/temp_root.h"
 
 namespace device_test {
@@ -67,6 +68,7 @@ struct Env {
     vantor_test::TempProductRoot root;
     Env() {
         msg_reset_for_test();
+        program_profile_set(VantorProgram::Fusegen);
         root.write_data("FUSEGEN.MSG", kMessages);
         msg_open_input("FUSEGEN.MSG");
     }
