@@ -22,19 +22,20 @@ void mem_print_peak();
 void mem_reset_for_test();
 
 // A standard allocator over the counted allocator. One container block may
-// not exceed 65530 bytes, as for any counted block.
+// not exceed 65530 bytes, as for any counted block. Heap blocks are only
+// 2-byte aligned, so a block for a wider type carries a few bytes of padding
+// to align it.
+void* mem_alloc_bytes(std::size_t bytes);  // fatal Z7 above 65530, Z6 when the heap is out
+void* mem_alloc_aligned(std::size_t bytes, std::size_t alignment);
+void mem_free_aligned(void* p, std::size_t alignment);
 template <class T> struct CountedAllocator {
     using value_type = T;
     CountedAllocator() = default;
     template <class U> CountedAllocator(const CountedAllocator<U>&) {}
-    T* allocate(std::size_t n);
-    void deallocate(T* p, std::size_t) { mem_free(p); }
+    T* allocate(std::size_t n) { return static_cast<T*>(mem_alloc_aligned(n * sizeof(T), alignof(T))); }
+    void deallocate(T* p, std::size_t) { mem_free_aligned(p, alignof(T)); }
     template <class U> bool operator==(const CountedAllocator<U>&) const { return true; }
 };
-void* mem_alloc_bytes(std::size_t bytes);  // fatal Z7 above 65530, Z6 when the heap is out
-template <class T> T* CountedAllocator<T>::allocate(std::size_t n) {
-    return static_cast<T*>(mem_alloc_bytes(n * sizeof(T)));
-}
 template <class T> using counted_vector = std::vector<T, CountedAllocator<T>>;
 
 int16_t path_base_name_check(const std::string& path);

@@ -1,1 +1,334 @@
 #include "platform/dos_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// DOS ignores trailing blanks and a trailing "." of a name ("FOO." is FOO);
+// "." and ".." themselves are directory names, not dotted names.
+std::string dos_component(std::string c) {
+    if (c == "." || c == "..") return c;
+    while (!c.empty() && (c.back() == ' ' || c.back() == '.')) c.pop_back();
+    return c;
+}
+
+// The entry of `dir` whose name equals `name` without regard to case; of
+// several, the lowest in byte order, so the choice never depends on the
+// directory's order.
+bool find_nocase(const std::string& dir, const std::string& name, std::string& found) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    bool any = false;
+    while (dirent* e = ::readdir(d)) {
+        if (::strcasecmp(e->d_name, name.c_str()) != 0) continue;
+        if (!any || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
+        any = true;
+    }
+    ::closedir(d);
+    return any;
+}
+
+// A text-mode stream over a file descriptor. Positions seen by stdio are
+// positions in the translated text (a CR LF counts as one character), so a
+// rewind or an fseek to a position taken by ftell lands where it should.
+struct TextStream {
+    int fd = -1;
+    std::vector<char> raw;   // read-ahead of raw bytes
+    size_t raw_next = 0;     // next unconsumed byte in raw
+    off_t raw_pos = 0;       // file offset of raw[raw_next]
+    off_t logical = 0;       // translated position
+    bool ended = false;      // a Ctrl-Z or the end of the file was met
+    bool readahead = false;  // the descriptor's offset is ahead of raw_pos
+
+    int peek() {
+        if (raw_next >= raw.size()) {
+            raw.resize(4096);
+            ssize_t n;
+            do {
+                n = ::read(fd, raw.data(), raw.size());
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0) {
+                raw.clear();
+                raw_next = 0;
+                return n < 0 ? -2 : -1;
+            }
+            raw.resize(static_cast<size_t>(n));
+            raw_next = 0;
+            readahead = true;
+        }
+        return static_cast<unsigned char>(raw[raw_next]);
+    }
+    void consume() {
+        ++raw_next;
+        ++raw_pos;
+    }
+    // Puts the descriptor's offset back where the translated stream stands,
+    // before a write or a fresh scan.
+    void sync() {
+        if (readahead) ::lseek(fd, raw_pos, SEEK_SET);
+        raw.clear();
+        raw_next = 0;
+        readahead = false;
+    }
+
+    ssize_t read_text(char* buf, size_t size) {
+        size_t out = 0;
+        while (out < size && !ended) {
+            int c = peek();
+            if (c == -2) return out ? static_cast<ssize_t>(out) : -1;
+            if (c < 0 || c == 0x1A) {
+                ended = true;
+                break;
+            }
+            consume();
+            if (c == '\r') {
+                int next = peek();
+                if (next == '\n') continue;  // the LF is delivered next
+            }
+            buf[out++] = static_cast<char>(c);
+            ++logical;
+        }
+        return static_cast<ssize_t>(out);
+    }
+
+    ssize_t write_text(const char* buf, size_t size) {
+        sync();
+        std::string out;
+        out.reserve(size + size / 8 + 1);
+        for (size_t i = 0; i < size; ++i) {
+            if (buf[i] == '\n') out += '\r';
+            out += buf[i];
+        }
+        size_t done = 0;
+        while (done < out.size()) {
+            ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return -1;
+            }
+            done += static_cast<size_t>(n);
+        }
+        raw_pos = ::lseek(fd, 0, SEEK_CUR);
+        logical += static_cast<off_t>(size);
+        ended = false;
+        return static_cast<ssize_t>(size);
+    }
+
+    // Moves to a translated position by scanning from the start: text
+    // positions have no fixed relation to file offsets.
+    int seek_text(off_t target) {
+        sync();
+        if (target == logical && !ended) return 0;
+        ::lseek(fd, 0, SEEK_SET);
+        raw_pos = 0;
+        logical = 0;
+        ended = false;
+        char scratch[4096];
+        while (logical < target) {
+            size_t want = static_cast<size_t>(std::min<off_t>(target - logical, sizeof scratch));
+            ssize_t n = read_text(scratch, want);
+            if (n <= 0) break;
+        }
+        bool reached = logical == target;
+        ended = false;
+        sync();
+        if (!reached) {
+            errno = EINVAL;
+            return -1;
+        }
+        return 0;
+    }
+
+    off_t text_length() {
+        off_t keep = logical;
+        sync();
+        ::lseek(fd, 0, SEEK_SET);
+        raw_pos = 0;
+        logical = 0;
+        ended = false;
+        char scratch[4096];
+        while (read_text(scratch, sizeof scratch) > 0) {
+        }
+        off_t length = logical;
+        ended = false;
+        seek_text(keep);
+        return length;
+    }
+};
+
+ssize_t cookie_read(void* c, char* buf, size_t size) { return static_cast<TextStream*>(c)->read_text(buf, size); }
+
+ssize_t cookie_write(void* c, const char* buf, size_t size) {
+    return static_cast<TextStream*>(c)->write_text(buf, size);
+}
+
+int cookie_seek(void* c, off64_t* offset, int whence) {
+    auto* s = static_cast<TextStream*>(c);
+    off_t target;
+    switch (whence) {
+    case SEEK_SET: target = *offset; break;
+    case SEEK_CUR: target = s->logical + *offset; break;
+    case SEEK_END: target = s->text_length() + *offset; break;
+    default: errno = EINVAL; return -1;
+    }
+    if (target < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (s->seek_text(target) != 0) return -1;
+    *offset = s->logical;
+    return 0;
+}
+
+int cookie_close(void* c) {
+    auto* s = static_cast<TextStream*>(c);
+    int rc = ::close(s->fd);
+    delete s;
+    return rc;
+}
+
+struct ModeParts {
+    bool read = false, write = false, append = false, truncate = false, create = false;
+    bool binary = false, valid = true;
+};
+
+ModeParts parse_mode(const char* mode) {
+    ModeParts m;
+    if (!mode || !*mode) {
+        m.valid = false;
+        return m;
+    }
+    switch (mode[0]) {
+    case 'r': m.read = true; break;
+    case 'w': m.write = m.truncate = m.create = true; break;
+    case 'a': m.write = m.append = m.create = true; break;
+    default: m.valid = false; return m;
+    }
+    for (const char* p = mode + 1; *p; ++p) {
+        if (*p == '+') m.read = m.write = true;
+        else if (*p == 'b') m.binary = true;
+        else if (*p == 't') m.binary = false;
+    }
+    return m;
+}
+
+}  // namespace
+
+std::string dos_resolve_path(const std::string& dos_name) {
+    std::string name = dos_name;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::string result;
+    size_t pos = 0;
+    if (!name.empty() && name[0] == '/') {
+        result = "/";
+        pos = 1;
+    }
+    bool resolving = true;  // once a component is missing, the rest is kept as written
+    bool first = true;
+    while (pos <= name.size()) {
+        size_t slash = name.find('/', pos);
+        if (slash == std::string::npos) slash = name.size();
+        std::string part = dos_component(name.substr(pos, slash - pos));
+        pos = slash + 1;
+        if (part.empty()) {
+            if (slash == name.size()) break;
+            continue;  // doubled separators
+        }
+        std::string dir = result;
+        std::string candidate = (first || result == "/") ? result + part : result + "/" + part;
+        if (resolving && !path_exists(candidate)) {
+            std::string found;
+            if (part != "." && part != ".." && find_nocase(dir.empty() ? "." : dir, part, found)) {
+                candidate = (first || result == "/") ? result + found : result + "/" + found;
+            } else {
+                resolving = false;
+            }
+        }
+        result = candidate;
+        first = false;
+        if (slash == name.size()) break;
+    }
+    return result;
+}
+
+std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
+    ModeParts m = parse_mode(mode);
+    if (!m.valid || dos_name.empty()) return nullptr;
+    std::string path = dos_resolve_path(dos_name);
+    if (path.empty()) return nullptr;
+    if (m.binary) {
+        std::string plain;
+        plain += mode[0];
+        if (m.read && m.write) plain += '+';
+        plain += 'b';
+        return std::fopen(path.c_str(), plain.c_str());
+    }
+    int flags = 0;
+    // Write streams are opened for reading too, so that an fseek can find a
+    // text position by scanning what was written.
+    if (m.write) flags = O_RDWR;
+    else flags = O_RDONLY;
+    if (m.create) flags |= O_CREAT;
+    if (m.truncate) flags |= O_TRUNC;
+    if (m.append) flags |= O_APPEND;
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0 && m.write && !m.read && errno == EACCES) {
+        fd = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    auto* stream = new TextStream;
+    stream->fd = fd;
+    if (m.append) {
+        stream->raw_pos = ::lseek(fd, 0, SEEK_END);
+        // The translated position of an appended stream starts at the text's length.
+        stream->logical = stream->text_length();
+        ::lseek(fd, 0, SEEK_END);
+        stream->raw_pos = ::lseek(fd, 0, SEEK_CUR);
+    }
+    cookie_io_functions_t io{};
+    io.read = m.read ? cookie_read : nullptr;
+    io.write = m.write ? cookie_write : nullptr;
+    io.seek = cookie_seek;
+    io.close = cookie_close;
+    std::string cmode = m.append ? "a" : (m.truncate ? "w" : "r");
+    if (m.read && m.write) cmode += '+';
+    std::FILE* f = ::fopencookie(stream, cmode.c_str(), io);
+    if (!f) {
+        ::close(fd);
+        delete stream;
+    }
+    return f;
+}
+
+int dos_remove(const std::string& dos_name) {
+    if (dos_name.empty()) return -1;
+    std::string path = dos_resolve_path(dos_name);
+    return ::unlink(path.c_str()) == 0 ? 0 : -1;
+}
+
+int dos_file_exists(const std::string& dos_name) {
+    if (dos_name.empty()) return 0;
+    struct stat st;
+    std::string path = dos_resolve_path(dos_name);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}

@@ -1,0 +1,300 @@
+#include "lib/device_table.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "lib/heap.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+const char kDeviceFile[] = "parse.msg";
+
+DeviceEntry& kept() {
+    static DeviceEntry e;
+    return e;
+}
+
+// The device tables file, read whole: line reads for the rows, number reads
+// for the lists that follow them.
+struct TableText {
+    std::string text;
+    size_t at = 0;
+
+    bool line(std::string& out) {
+        if (at >= text.size()) return false;
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        out.assign(text, at, nl - at);
+        at = nl < text.size() ? nl + 1 : nl;
+        return true;
+    }
+    // A whitespace-separated decimal number, line ends included, as "%d".
+    bool number(int& out) {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+        size_t start = at;
+        if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+        size_t digits = at;
+        long v = 0;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+            if (v < 100000) v = v * 10 + (text[at] - '0');
+            ++at;
+        }
+        if (at == digits) {
+            at = start;
+            return false;
+        }
+        out = static_cast<int>(text[start] == '-' ? -v : v);
+        return true;
+    }
+    void skip_rest_of_line() {
+        size_t nl = text.find('\n', at);
+        at = nl == std::string::npos ? text.size() : nl + 1;
+    }
+};
+
+bool read_table(TableText& t) {
+    std::FILE* f = data_file_open(kDeviceFile);
+    if (!f) return false;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) t.text.append(buf, n);
+    std::fclose(f);
+    return true;
+}
+
+bool is_number_text(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+int count_of(const std::string& s) { return is_number_text(s) ? std::atoi(s.c_str()) : 0; }
+
+struct Row {
+    DeviceEntry entry;
+    bool bad = false;  // a field or a list past its limit: the row matches nothing
+};
+
+// Splits a device row into its 15 fields and reads the lines its fields
+// announce. The lists are read even for a bad row, so that they are never
+// taken for device rows.
+Row read_row(const std::string& line, TableText& t) {
+    Row row;
+    size_t i = 0;
+    for (int field = 0; field < 15; ++field) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        std::string word = line.substr(start, i - start);
+        if (static_cast<int>(word.size()) > kDevFieldLimits[field]) row.bad = true;
+        row.entry.fields[static_cast<size_t>(field)] = word;
+    }
+    const auto& f = row.entry.fields;
+    int numbers_read = 0;
+    bool broken = false;
+    auto read_into = [&](int count, std::vector<int16_t>* a, std::vector<int16_t>* b, std::vector<int16_t>* c,
+                         size_t limit) {
+        if (count > static_cast<int>(limit)) row.bad = true;
+        for (int k = 0; k < count && !broken; ++k) {
+            for (std::vector<int16_t>* target : {a, b, c}) {
+                if (!target) continue;
+                int v;
+                if (!t.number(v)) {
+                    broken = true;
+                    row.bad = true;
+                    break;
+                }
+                ++numbers_read;
+                if (target->size() < limit) target->push_back(static_cast<int16_t>(v));
+            }
+        }
+    };
+    if (f[12] == "YES") {
+        read_into(count_of(f[9]), &row.entry.first_pins, nullptr, nullptr, kDevMaxPinList);
+        read_into(count_of(f[10]), &row.entry.second_pins, nullptr, nullptr, kDevMaxPinList);
+    }
+    read_into(count_of(f[13]), &row.entry.triple_first, &row.entry.triple_second, &row.entry.triple_third,
+              kDevMaxTriples);
+    read_into(count_of(f[14]), &row.entry.pair_first, &row.entry.pair_second, nullptr, kDevMaxPairs);
+    if (numbers_read > 0) t.skip_rest_of_line();
+    return row;
+}
+
+template <class Match> int16_t find_device(Match matches) {
+    TableText t;
+    if (!read_table(t)) return DEV_NO_FILE;
+    std::string line;
+    bool opened = false;
+    while (t.line(line)) {
+        if (!line.empty() && line[0] == '#') {
+            opened = true;
+            break;
+        }
+    }
+    if (!opened) return DEV_NOT_FOUND;
+    t.line(line);  // the heading line of the section
+    while (t.line(line)) {
+        Row row = read_row(line, t);
+        kept() = row.entry;
+        if (!row.bad && matches(row.entry)) return DEV_FOUND;
+    }
+    return DEV_NOT_FOUND;
+}
+
+int16_t field_number(const std::string& s) { return static_cast<int16_t>(std::atoi(s.c_str())); }
+
+bool in_list(const std::vector<int16_t>& list, int16_t v) {
+    for (int16_t x : list)
+        if (x == v) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string data_file_path(const std::string& name) {
+    const char* root = std::getenv("VANTOR");
+    if (!root) return name;
+    std::string path = root;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '/';
+    return path + "dat\\" + name;
+}
+
+std::FILE* data_file_open(const std::string& name) {
+    // The path buffer came from the heap; without it the program cannot go on.
+    void* buffer = zm_malloc(82);
+    if (!buffer) {
+        std::printf("\n %%%% OUT OF MEMORY.\n %%%% PROGRAM ABNORMALLY TERMINATED.\n");
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    std::FILE* f = dos_fopen(data_file_path(name), "r");
+    zm_free(buffer);
+    return f;
+}
+
+int16_t dev_find_by_number(int16_t number) {
+    return find_device([number](const DeviceEntry& e) {
+        return is_number_text(e.fields[0]) && field_number(e.fields[0]) == number;
+    });
+}
+
+int16_t dev_find_by_name(const std::string& name) {
+    return find_device([&name](const DeviceEntry& e) { return ::strcasecmp(e.fields[1].c_str(), name.c_str()) == 0; });
+}
+
+std::string dev_field(int16_t key) {
+    const DeviceEntry& e = kept();
+    if (key >= 1 && key <= 13) return e.fields[static_cast<size_t>(key - 1)];
+    if (key == 15 || key == 16) {
+        const auto& list = key == 15 ? e.first_pins : e.second_pins;
+        std::string text;
+        for (int16_t v : list) {
+            if (!text.empty()) text += ' ';
+            text += std::to_string(v);
+        }
+        return text;
+    }
+    return "NO";
+}
+
+std::vector<int16_t> dev_list(int16_t key) {
+    if (key == 17) return kept().triple_second;
+    if (key == 18) return kept().triple_first;
+    return {};
+}
+
+int16_t dev_in_first_list(int16_t pin) {
+    const DeviceEntry& e = kept();
+    if (e.fields[12] == "YES") return in_list(e.first_pins, pin) ? 1 : 0;
+    return field_number(e.fields[9]) == pin ? 1 : 0;
+}
+
+int16_t dev_in_second_list(int16_t pin) {
+    const DeviceEntry& e = kept();
+    if (e.fields[12] == "YES") return in_list(e.second_pins, pin) ? 1 : 0;
+    return field_number(e.fields[10]) == pin ? 1 : 0;
+}
+
+int16_t dev_any_second() {
+    for (int16_t v : kept().triple_second)
+        if (v) return 1;
+    return 0;
+}
+
+int16_t dev_any_third() {
+    for (int16_t v : kept().triple_third)
+        if (v) return 1;
+    return 0;
+}
+
+namespace {
+
+int16_t triple_lookup(const std::vector<int16_t>& key, const std::vector<int16_t>& result, int16_t value) {
+    for (size_t i = 0; i < key.size() && i < result.size(); ++i)
+        if (key[i] == value && result[i] != 0) return result[i];
+    return 0;
+}
+
+}  // namespace
+
+int16_t dev_first_by_second(int16_t value) { return triple_lookup(kept().triple_second, kept().triple_first, value); }
+int16_t dev_first_by_third(int16_t value) { return triple_lookup(kept().triple_third, kept().triple_first, value); }
+int16_t dev_second_by_first(int16_t value) { return triple_lookup(kept().triple_first, kept().triple_second, value); }
+int16_t dev_third_by_first(int16_t value) { return triple_lookup(kept().triple_first, kept().triple_third, value); }
+
+int16_t dev_pair_second(int16_t value) {
+    const DeviceEntry& e = kept();
+    if (value == 0) return 0;
+    for (size_t i = 0; i < e.pair_first.size() && i < e.pair_second.size(); ++i)
+        if (e.pair_first[i] == value) return e.pair_second[i];
+    return 0;
+}
+
+const DeviceEntry& dev_entry() { return kept(); }
+
+int16_t dev_load_record(const std::string& section, const std::string& device, DeviceRecord& record) {
+    TableText t;
+    if (!read_table(t)) return DEV_NO_FILE;
+    std::string line;
+    bool in_section = false;
+    while (t.line(line)) {
+        if (!line.empty() && line[0] == '#') {
+            // The section's name as "%*c %s" reads it.
+            size_t i = 1;
+            while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+            size_t start = i;
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+            std::string name = line.substr(start, i - start);
+            if (name == "END") return DEV_NOT_FOUND;
+            in_section = ::strcasecmp(name.c_str(), section.c_str()) == 0;
+            t.line(line);  // the heading line
+            continue;
+        }
+        Row row = read_row(line, t);
+        if (!in_section || row.bad) continue;
+        const auto& f = row.entry.fields;
+        if (::strcasecmp(f[1].c_str(), device.c_str()) != 0) continue;
+        record = DeviceRecord{};
+        record.name = f[1];
+        record.number = field_number(f[0]);
+        record.pins = field_number(f[2]);
+        record.field4 = field_number(f[3]);
+        record.first_count = field_number(f[9]);
+        record.second_count = field_number(f[10]);
+        record.has_lists = f[12] == "YES" ? 1 : 0;
+        record.triple_count = field_number(f[13]);
+        for (size_t k = 0; k < row.entry.first_pins.size() && k < record.first_pins.size(); ++k)
+            record.first_pins[k] = row.entry.first_pins[k];
+        for (size_t k = 0; k < row.entry.second_pins.size() && k < record.second_pins.size(); ++k)
+            record.second_pins[k] = row.entry.second_pins[k];
+        return DEV_FOUND;
+    }
+    return DEV_NOT_FOUND;
+}
+
+void dev_reset_for_test() { kept() = DeviceEntry{}; }

@@ -1,0 +1,662 @@
+#include "lib/heap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+
+#include "lib/profile.h"
+#include "platform/dos_console.h"
+#include "platform/dos_memory.h"
+
+namespace {
+
+constexpr uint16_t kCheckConstant = 0xA5C3;
+constexpr uint32_t kFullSegment = 65536;
+// A chain longer than the arena can hold segments is a broken chain.
+constexpr uint32_t kChainGuard = 0x10000;
+
+struct HeapState {
+    // The chain head in the same form as a segment header; paragraph 0.
+    uint16_t head_next = 0;
+    uint16_t head_last = 0;
+    uint16_t head_check = 0 ^ 0 ^ 0 ^ kCheckConstant;
+    uint8_t flags = 0;
+    uint16_t allocations = 0;
+    uint16_t releases = 0;
+    uint16_t operations = 0;
+    ZmErrorHook hook = nullptr;
+    ZmLastError last;
+    uint32_t segment_bytes = kFullSegment;
+};
+
+HeapState& heap() {
+    static HeapState s;
+    return s;
+}
+
+uint16_t check_word(uint16_t paragraph, uint16_t next, uint16_t last) {
+    return static_cast<uint16_t>(paragraph ^ next ^ last ^ kCheckConstant);
+}
+
+// One segment as the manager sees it. Every access is bounded by the size of
+// the DOS block, so a damaged header can mislead the manager but never make
+// it touch memory outside its segments.
+struct Seg {
+    uint16_t para = 0;
+    uint8_t* base = nullptr;
+    uint32_t bytes = 0;
+
+    explicit operator bool() const { return base != nullptr; }
+    uint16_t rd(uint32_t off) const {
+        if (off + 2 > bytes) return 0;
+        uint16_t v;
+        std::memcpy(&v, base + off, 2);
+        return v;
+    }
+    void wr(uint32_t off, uint16_t v) const {
+        if (off + 2 > bytes) return;
+        std::memcpy(base + off, &v, 2);
+    }
+    uint16_t next() const { return rd(0); }
+    uint32_t end() const {
+        uint32_t e = static_cast<uint32_t>(rd(2)) + 1;
+        return e > bytes ? bytes : e;
+    }
+    uint16_t last() const { return rd(2); }
+    uint16_t free_head() const { return rd(6); }
+    void set_free_head(uint16_t v) const { wr(6, v); }
+    void set_next(uint16_t v) const {
+        wr(0, v);
+        wr(4, check_word(para, v, rd(2)));
+    }
+};
+
+Seg seg_at(uint16_t para) {
+    Seg s;
+    if (!para) return s;
+    uint32_t bytes = dos_mem_block_bytes(para);
+    if (!bytes) return s;
+    s.para = para;
+    s.base = dos_mem_address(para);
+    s.bytes = bytes;
+    return s;
+}
+
+// Failure of one internal step: the error was raised already.
+struct Failed {};
+
+void raise(uint8_t code, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t si = 0, uint16_t di = 0) {
+    HeapState& h = heap();
+    h.last.code = code;
+    h.last.values[0] = bx;
+    h.last.values[1] = cx;
+    h.last.values[2] = dx;
+    h.last.values[3] = si;
+    h.last.values[4] = di;
+    if (h.hook) h.hook(code);
+    throw Failed{};
+}
+
+bool in_chain(uint16_t para) {
+    uint32_t guard = 0;
+    for (uint16_t p = heap().head_next; p && guard < kChainGuard; ++guard) {
+        if (p == para) return true;
+        Seg s = seg_at(p);
+        if (!s) return false;
+        p = s.next();
+    }
+    return false;
+}
+
+// The segment and data offset of a caller's pointer; a pointer outside every
+// DOS block cannot name a segment at all.
+bool decode(const void* p, Seg& seg, uint32_t& off) {
+    uint32_t o = 0;
+    uint16_t para = dos_mem_block_of(p, &o);
+    if (!para) return false;
+    seg = seg_at(para);
+    off = o;
+    return static_cast<bool>(seg);
+}
+
+void set_head_next(uint16_t v) {
+    HeapState& h = heap();
+    h.head_next = v;
+    h.head_check = check_word(0, v, h.head_last);
+}
+
+struct Found {
+    Seg seg;
+    uint16_t block = 0;
+    uint16_t prev = 0;  // free-list node before the block; 0 for the head
+};
+
+uint16_t need_for(uint32_t n) { return static_cast<uint16_t>((n + 4 + 1) & ~1u); }
+
+Seg new_segment(uint32_t need) {
+    HeapState& h = heap();
+    uint16_t paragraphs = static_cast<uint16_t>(h.segment_bytes / 16);
+    uint16_t largest = 0;
+    uint16_t para = dos_mem_allocate(paragraphs, &largest);
+    if (!para) {
+        if (static_cast<uint32_t>(largest) * 16 < 8 || static_cast<uint32_t>(largest) * 16 - 8 < need) return Seg{};
+        paragraphs = largest;
+        para = dos_mem_allocate(paragraphs, &largest);
+        if (!para) raise(ZM_ERR_DOS_REFUSED, paragraphs, largest, static_cast<uint16_t>(need));
+    }
+    Seg s = seg_at(para);
+    uint16_t last = static_cast<uint16_t>(s.bytes - 1);
+    s.wr(0, 0);
+    s.wr(2, last);
+    s.wr(4, check_word(para, 0, last));
+    s.wr(6, 8);
+    s.wr(8, static_cast<uint16_t>(s.bytes - 8));
+    s.wr(10, 0);
+    s.wr(12, 0);
+    // Appended at the end of the chain.
+    if (!h.head_next) {
+        set_head_next(para);
+    } else {
+        uint32_t guard = 0;
+        Seg p = seg_at(h.head_next);
+        while (p && p.next() && guard++ < kChainGuard) {
+            Seg n = seg_at(p.next());
+            if (!n) break;
+            p = n;
+        }
+        p.set_next(para);
+    }
+    return s;
+}
+
+Found find_block(uint32_t n) {
+    HeapState& h = heap();
+    if (n == 0) raise(ZM_ERR_ZERO);
+    if (n > h.segment_bytes - 12) raise(ZM_ERR_TOO_LARGE, static_cast<uint16_t>(n));
+    uint16_t need = need_for(n);
+    Found best;
+    uint32_t best_size = 0x10000;
+    uint32_t guard = 0;
+    for (uint16_t para = h.head_next; para && guard < kChainGuard; ++guard) {
+        Seg s = seg_at(para);
+        if (!s) break;
+        uint16_t prev = 0;
+        for (uint16_t node = s.free_head(); node;) {
+            if (node <= prev) raise(ZM_ERR_FREE_ORDER, para, node, prev);
+            uint16_t size = s.rd(node);
+            if (size & 1) raise(ZM_ERR_FREE_IN_USE, para, node, prev, size);
+            if (node + static_cast<uint32_t>(size) > s.end()) raise(ZM_ERR_PAST_SEGMENT, para, node, prev, size);
+            if (size == need) return Found{s, node, prev};
+            if (size > need && size <= best_size) {
+                best = Found{s, node, prev};
+                best_size = size;
+            }
+            prev = node;
+            node = s.rd(node + 4);
+        }
+        para = s.next();
+    }
+    if (best.seg) return best;
+    Seg s = new_segment(need);
+    if (!s) return Found{};
+    return Found{s, 8, 0};
+}
+
+// Marks a found block in use, splitting off a remainder of 10 bytes or more.
+// `next_free` is the block's free-list link, read before a resize copied
+// data over it.
+void* take_block(const Found& f, uint16_t need, uint16_t next_free) {
+    const Seg& s = f.seg;
+    uint16_t size = s.rd(f.block);
+    uint32_t end = s.end();
+    auto link = [&](uint16_t v) {
+        if (f.prev) s.wr(f.prev + 4, v);
+        else s.set_free_head(v);
+    };
+    if (size >= need + 10u) {
+        uint32_t rest = f.block + static_cast<uint32_t>(need);
+        uint32_t rest_end = f.block + static_cast<uint32_t>(size);
+        if (rest_end > end || (rest_end != end && end - rest_end < 10))
+            raise(ZM_ERR_PAST_SEGMENT, s.para, f.block, static_cast<uint16_t>(rest), size);
+        s.wr(rest, static_cast<uint16_t>(size - need));
+        s.wr(rest + 2, f.block);
+        s.wr(rest + 4, next_free);
+        link(static_cast<uint16_t>(rest));
+        if (rest_end < end) s.wr(rest_end + 2, static_cast<uint16_t>(rest));
+        s.wr(f.block, static_cast<uint16_t>(need | 1));
+    } else {
+        link(next_free);
+        s.wr(f.block, static_cast<uint16_t>(size | 1));
+    }
+    return s.base + f.block + 4;
+}
+
+// Frees the block whose data starts at `p`, merging it with free neighbours.
+void release_block(const Seg& s, uint32_t p) {
+    uint32_t last = s.last();
+    if ((p & 1) || p < 12 || p + 5 > last) raise(ZM_ERR_BAD_POINTER, s.para, static_cast<uint16_t>(p));
+    uint32_t b = p - 4;
+    uint16_t word = s.rd(b);
+    if (!(word & 1)) raise(ZM_ERR_BAD_POINTER, s.para, static_cast<uint16_t>(b), word);
+    uint32_t size = word & ~1u;
+    uint32_t end = s.end();
+    uint16_t back = s.rd(b + 2);
+    if (back != 0 && (back < 8 || back >= b)) raise(ZM_ERR_RELEASE_BACK_LINK, s.para, static_cast<uint16_t>(b), back);
+    if (size < 6 || b + size > end) raise(ZM_ERR_PAST_LAST, s.para, static_cast<uint16_t>(b), static_cast<uint16_t>(size));
+
+    s.wr(b, static_cast<uint16_t>(size));
+    uint32_t cur = b;
+    uint32_t cur_size = size;
+    bool on_list = false;
+    if (back == 0) {
+        s.wr(b + 4, s.free_head());
+        s.set_free_head(static_cast<uint16_t>(b));
+        on_list = true;
+    } else {
+        uint16_t before = s.rd(back);
+        if (!(before & 1)) {
+            cur = back;
+            cur_size = before + size;
+            s.wr(cur, static_cast<uint16_t>(cur_size));
+            on_list = true;
+        }
+    }
+    uint32_t following = b + size;
+    if (following < end) {
+        uint16_t fsize = s.rd(following);
+        if (!(fsize & 1)) {
+            uint16_t fnext = s.rd(following + 4);
+            if (!on_list) {
+                // The merged block takes the follower's place in the list.
+                if (s.free_head() == following) {
+                    s.set_free_head(static_cast<uint16_t>(b));
+                } else {
+                    uint32_t guard = 0;
+                    for (uint16_t node = s.free_head(); node && node < following && guard++ < 0x8000;) {
+                        uint16_t nx = s.rd(node + 4);
+                        if (nx == following) {
+                            s.wr(node + 4, static_cast<uint16_t>(b));
+                            break;
+                        }
+                        if (nx <= node) break;
+                        node = nx;
+                    }
+                }
+                on_list = true;
+            }
+            cur_size += fsize;
+            s.wr(cur, static_cast<uint16_t>(cur_size));
+            s.wr(cur + 4, fnext);
+        }
+        uint32_t after = cur + cur_size;
+        if (after < end) s.wr(after + 2, static_cast<uint16_t>(cur));
+    }
+    if (!on_list) {
+        uint16_t prev = 0;
+        uint16_t node = s.free_head();
+        uint32_t guard = 0;
+        while (node && node < b && guard++ < 0x8000) {
+            prev = node;
+            uint16_t nx = s.rd(node + 4);
+            if (nx && nx <= node) {
+                nx = 0;
+            }
+            node = nx;
+        }
+        s.wr(b + 4, node);
+        if (prev) s.wr(prev + 4, static_cast<uint16_t>(b));
+        else s.set_free_head(static_cast<uint16_t>(b));
+    }
+}
+
+// Returns a segment to DOS once its first block is free and spans it whole.
+void release_segment(const Seg& s) {
+    uint16_t first = s.rd(8);
+    if (first & 1) return;
+    int32_t whole = static_cast<int32_t>(s.last()) - 7;
+    if (first > whole) raise(ZM_ERR_FIRST_BLOCK, s.para, first, static_cast<uint16_t>(whole));
+    if (first != whole) return;
+    HeapState& h = heap();
+    if (h.head_next == s.para) {
+        set_head_next(s.next());
+    } else {
+        bool found = false;
+        uint32_t guard = 0;
+        for (Seg p = seg_at(h.head_next); p && guard++ < kChainGuard; p = seg_at(p.next())) {
+            if (p.next() == s.para) {
+                p.set_next(s.next());
+                found = true;
+                break;
+            }
+        }
+        if (!found) raise(ZM_ERR_NOT_IN_CHAIN, s.para);
+    }
+    uint16_t err = dos_mem_release(s.para);
+    if (err) raise(static_cast<uint8_t>(err), s.para);
+}
+
+void check_all() {
+    HeapState& h = heap();
+    uint32_t guard = 0;
+    for (uint16_t para = h.head_next; para && guard < kChainGuard; ++guard) {
+        Seg s = seg_at(para);
+        if (!s) raise(ZM_ERR_CHECK_WORD, para);
+        uint16_t next = s.next();
+        if (s.rd(4) != check_word(para, next, s.last())) raise(ZM_ERR_CHECK_WORD, para, next, s.last(), s.rd(4));
+        uint32_t end = s.end();
+        uint32_t off = 8;
+        uint16_t prev = 0;
+        uint16_t expect = s.free_head();
+        while (off < end) {
+            uint16_t word = s.rd(off);
+            uint32_t size = word & ~1u;
+            if (s.rd(off + 2) != prev) raise(ZM_ERR_BACK_LINK, para, static_cast<uint16_t>(off), prev, s.rd(off + 2));
+            if (size < 6 || off + size > end) raise(ZM_ERR_PAST_LAST, para, static_cast<uint16_t>(off), word);
+            bool used = word & 1;
+            if (!used) {
+                if (off != expect) raise(ZM_ERR_FREE_LIST, para, static_cast<uint16_t>(off), expect);
+                expect = s.rd(off + 4);
+            } else if (off == expect) {
+                raise(ZM_ERR_FREE_LIST, para, static_cast<uint16_t>(off), expect);
+            }
+            prev = static_cast<uint16_t>(off);
+            off += size;
+        }
+        if (off == end && expect != 0) raise(ZM_ERR_LIST_PAST_END, para, static_cast<uint16_t>(off), expect);
+        para = next;
+    }
+}
+
+void check_pointer(const void* p) {
+    Seg s;
+    uint32_t off = 0;
+    if (!decode(p, s, off) || !in_chain(s.para)) raise(ZM_ERR_BAD_POINTER, s.para, static_cast<uint16_t>(off));
+    uint32_t last = s.last();
+    if ((off & 1) || off < 12 || off + 5 > last) raise(ZM_ERR_BAD_POINTER, s.para, static_cast<uint16_t>(off));
+    uint32_t b = off - 4;
+    if (!(s.rd(b) & 1)) raise(ZM_ERR_BAD_POINTER, s.para, static_cast<uint16_t>(b));
+    uint16_t prev = 0;
+    uint16_t below = 0;
+    uint32_t end = s.end();
+    for (uint16_t node = s.free_head(); node && node <= b;) {
+        if (node == b) raise(ZM_ERR_BAD_POINTER, s.para, node, prev);
+        if (s.rd(node) & 1) raise(ZM_ERR_NODE_IN_USE, s.para, node, prev);
+        if (node <= prev) raise(ZM_ERR_FREE_ORDER, s.para, node, prev);
+        below = node;
+        prev = node;
+        node = s.rd(node + 4);
+    }
+    uint32_t walk = below ? below + (s.rd(below) & ~1u) : 8;
+    uint16_t walked_from = below;
+    while (walk < b) {
+        uint16_t word = s.rd(walk);
+        if (!(word & 1)) raise(ZM_ERR_NOT_IN_USE, s.para, static_cast<uint16_t>(walk), walked_from);
+        uint32_t size = word & ~1u;
+        if (size < 6 || walk + size > end) raise(ZM_ERR_PAST_SEGMENT, s.para, static_cast<uint16_t>(walk), word);
+        walked_from = static_cast<uint16_t>(walk);
+        walk += size;
+    }
+    if (walk != b) raise(ZM_ERR_BAD_POINTER, s.para, static_cast<uint16_t>(b), static_cast<uint16_t>(walk));
+}
+
+void* allocate(uint32_t n) {
+    HeapState& h = heap();
+    if (h.flags & ZM_CHECK_BEFORE_ALLOC) check_all();
+    Found f = find_block(n);
+    if (!f.seg) return nullptr;
+    void* p = take_block(f, need_for(n), f.seg.rd(f.block + 4));
+    if (h.flags & ZM_CHECK_AFTER_ALLOC) check_all();
+    return p;
+}
+
+void print_dump(std::FILE* out) {
+    HeapState& h = heap();
+    const ZmLastError& e = h.last;
+    std::fprintf(out, "\nZMALLOC: error: code %02X, Count=%04X (%04X,%04X)\nBX=%04X CX=%04X DX=%04X SI=%04X DI=%04X\n\n",
+                 e.code, h.operations, h.allocations, h.releases, e.values[0], e.values[1], e.values[2], e.values[3],
+                 e.values[4]);
+}
+
+const char kViolation[] =
+    "\nThis is an memory violation. Please take down all the above information\n"
+    "and contact NORDAX CAD software support for further assistance.\n\n";
+
+}  // namespace
+
+void* zm_malloc(uint16_t size) {
+    HeapState& h = heap();
+    ++h.operations;
+    ++h.allocations;
+    try {
+        return allocate(size);
+    } catch (const Failed&) {
+        return nullptr;
+    }
+}
+
+void* zm_calloc(uint16_t count, uint16_t size) {
+    HeapState& h = heap();
+    ++h.operations;
+    ++h.allocations;
+    try {
+        uint32_t product = static_cast<uint32_t>(count) * size;
+        if (product > 0xFFFF) raise(ZM_ERR_PRODUCT, count, size);
+        void* p = allocate(product);
+        if (p) std::memset(p, 0, (product + 1) & ~1u);
+        return p;
+    } catch (const Failed&) {
+        return nullptr;
+    }
+}
+
+void* zm_realloc(void* block, uint16_t new_size) {
+    HeapState& h = heap();
+    if (!block) return zm_malloc(new_size);
+    ++h.operations;
+    ++h.allocations;
+    ++h.releases;
+    Seg old;
+    try {
+        if (h.flags & ZM_CHECK_BEFORE_ALLOC) check_all();
+        if (h.flags & ZM_VALIDATE_POINTERS) check_pointer(block);
+        uint32_t off = 0;
+        if (!decode(block, old, off)) raise(ZM_ERR_BAD_POINTER, 0, 0);
+        uint16_t first_word = old.rd(off);
+        uint32_t old_data = (old.rd(off - 4) & ~1u) - 4;
+        release_block(old, off);
+        void* result = nullptr;
+        if (new_size != 0) {
+            Found f = find_block(new_size);
+            if (f.seg) {
+                uint16_t need = need_for(new_size);
+                uint16_t next_free = f.seg.rd(f.block + 4);
+                uint8_t* dst = f.seg.base + f.block + 4;
+                const uint8_t* src = old.base + off;
+                uint32_t keep = std::min<uint32_t>(old_data, (static_cast<uint32_t>(new_size) + 1) & ~1u);
+                if (keep > 2) std::memmove(dst + 2, src + 2, keep - 2);
+                if (keep >= 2) std::memcpy(dst, &first_word, 2);
+                else if (keep == 1) std::memcpy(dst, &first_word, 1);
+                result = take_block(f, need, next_free);
+                if (h.flags & ZM_CHECK_AFTER_ALLOC) check_all();
+            }
+        }
+        release_segment(old);
+        return result;
+    } catch (const Failed&) {
+        return nullptr;
+    }
+}
+
+int16_t zm_free(void* block) {
+    HeapState& h = heap();
+    ++h.operations;
+    ++h.releases;
+    try {
+        if (h.flags & ZM_CHECK_BEFORE_FREE) check_all();
+        if (h.flags & ZM_VALIDATE_POINTERS) check_pointer(block);
+        Seg s;
+        uint32_t off = 0;
+        if (!decode(block, s, off)) raise(ZM_ERR_BAD_POINTER, 0, 0);
+        release_block(s, off);
+        release_segment(s);
+        if (h.flags & ZM_CHECK_AFTER_FREE) check_all();
+        return 0;
+    } catch (const Failed&) {
+        return 1;
+    }
+}
+
+uint16_t zm_block_size(void* block) {
+    try {
+        Seg s;
+        uint32_t off = 0;
+        if (!decode(block, s, off) || off < 4) raise(ZM_ERR_NOT_IN_USE, 0, 0);
+        uint16_t word = s.rd(off - 4);
+        if (!(word & 1)) raise(ZM_ERR_NOT_IN_USE, s.para, static_cast<uint16_t>(off - 4), word);
+        return static_cast<uint16_t>(word & ~1u);
+    } catch (const Failed&) {
+        return 0;
+    }
+}
+
+void zm_take_debug_switch(int& argc, char** argv) {
+    int found = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-__") == 0) found = 2;
+        else if (std::strcmp(argv[i], "-_") == 0) found = 1;
+        else continue;
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        argv[argc] = nullptr;
+        break;
+    }
+    if (found == 2) {
+        heap().hook = zm_exit_silent;
+    } else {
+        if (found == 1) zm_set_full_checking();
+        heap().hook = zm_error_report;
+    }
+}
+
+void zm_set_full_checking() { heap().flags |= ZM_CHECK_BEFORE_ALLOC | ZM_CHECK_BEFORE_FREE | ZM_VALIDATE_POINTERS; }
+
+void zm_set_flags(uint8_t clear_mask, uint8_t set_mask) {
+    HeapState& h = heap();
+    h.flags = static_cast<uint8_t>((h.flags & ~clear_mask) | set_mask);
+}
+
+void zm_set_segment_size(uint16_t bytes) {
+    uint32_t rounded = (static_cast<uint32_t>(bytes) + 15) & 0xFFF0;
+    if (rounded == 0 || rounded == 0x10000) heap().segment_bytes = kFullSegment;
+    else if (rounded >= 14) heap().segment_bytes = rounded;
+}
+
+int16_t zm_release_all() {
+    HeapState& h = heap();
+    int16_t result = 0;
+    uint32_t guard = 0;
+    uint16_t para = h.head_next;
+    set_head_next(0);
+    while (para && guard++ < kChainGuard) {
+        Seg s = seg_at(para);
+        if (!s) break;
+        uint16_t next = s.next();
+        uint16_t err = dos_mem_release(para);
+        if (err) {
+            result = -1;
+            try {
+                raise(static_cast<uint8_t>(err), para);
+            } catch (const Failed&) {
+            }
+        }
+        para = next;
+    }
+    return result;
+}
+
+uint16_t zm_segment_count() {
+    uint16_t n = 0;
+    uint32_t guard = 0;
+    for (Seg s = seg_at(heap().head_next); s && guard++ < kChainGuard; s = seg_at(s.next())) ++n;
+    return n;
+}
+
+void zm_exit_silent(uint8_t) { std::exit(250); }
+
+void zm_error_report(uint8_t) {
+    std::fflush(stdout);
+    print_dump(stderr);
+    std::fputs(kViolation, stderr);
+    VantorProgram program = program_profile();
+    if (program == VantorProgram::Langconv) {
+        std::fputs("  Hit a key to continue...", stderr);
+        dos_wait_key();
+    } else if (program == VantorProgram::Menu || program == VantorProgram::Tosource ||
+               program == VantorProgram::Backanno) {
+        std::fputs("It is recommended that you reboot the computer.\n\n"
+                   "Hit <ESC> to exit without rebooting or any other key to reboot... ",
+                   stderr);
+        // Any other key asked for a warm boot; this machine is never
+        // restarted, so both answers end the program the same way.
+        dos_wait_key();
+    } else {
+        std::fputs("It is recommended that you reboot the computer.\n\nHit any key to continue... ", stderr);
+        dos_wait_key();
+    }
+    std::fputs("\n\n", stderr);
+    std::fflush(stderr);
+    std::exit(255);
+}
+
+void zm_set_error_hook(ZmErrorHook hook) { heap().hook = hook; }
+ZmErrorHook zm_error_hook() { return heap().hook; }
+uint8_t zm_flags() { return heap().flags; }
+const ZmLastError& zm_last_error() { return heap().last; }
+uint16_t zm_operation_count() { return heap().operations; }
+uint16_t zm_allocation_count() { return heap().allocations; }
+uint16_t zm_release_count() { return heap().releases; }
+
+uint8_t zm_check_heap() {
+    try {
+        check_all();
+        return 0;
+    } catch (const Failed&) {
+        return heap().last.code;
+    }
+}
+
+uint16_t zm_segment_of(const void* block) {
+    Seg s;
+    uint32_t off = 0;
+    if (!decode(block, s, off) || !in_chain(s.para)) return 0;
+    return s.para;
+}
+
+uint16_t zm_offset_of(const void* block) {
+    Seg s;
+    uint32_t off = 0;
+    if (!decode(block, s, off) || !in_chain(s.para)) return 0;
+    return static_cast<uint16_t>(off);
+}
+
+void zm_walk(const std::function<void(uint16_t, uint16_t, uint16_t, bool)>& visit) {
+    uint32_t guard = 0;
+    for (Seg s = seg_at(heap().head_next); s && guard++ < kChainGuard; s = seg_at(s.next())) {
+        uint32_t end = s.end();
+        for (uint32_t off = 8; off < end;) {
+            uint16_t word = s.rd(off);
+            uint32_t size = word & ~1u;
+            visit(s.para, static_cast<uint16_t>(off), static_cast<uint16_t>(size), word & 1);
+            if (size < 6) break;
+            off += size;
+        }
+    }
+}
+
+void zm_reset_for_test() {
+    HeapState& h = heap();
+    h.hook = nullptr;
+    zm_release_all();
+    h = HeapState{};
+}

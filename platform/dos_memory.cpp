@@ -1,0 +1,195 @@
+#include "platform/dos_memory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VANTOR_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define VANTOR_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define VANTOR_POISON(p, n) ((void)(p), (void)(n))
+#define VANTOR_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace {
+
+// The arena starts above paragraph 0 so that 0 can mean "no block", and ends
+// where 16-bit paragraph numbers end.
+constexpr uint32_t kFirstParagraph = 0x1000;
+constexpr uint32_t kMaxParagraphs = 0x10000 - kFirstParagraph;
+constexpr uint32_t kDefaultKb = kMaxParagraphs / 64;
+
+struct Arena {
+    bool configured = false;
+    uint32_t paragraphs = 0;             // usable size
+    std::unique_ptr<uint8_t[]> memory;   // backing store for the whole address range
+    std::map<uint32_t, uint32_t> blocks; // first paragraph -> paragraphs
+};
+
+Arena& arena() {
+    static Arena a;
+    return a;
+}
+
+uint32_t kb_to_paragraphs(uint32_t kb) {
+    uint64_t p = static_cast<uint64_t>(kb) * 64;
+    return p > kMaxParagraphs ? kMaxParagraphs : static_cast<uint32_t>(p);
+}
+
+uint8_t* host(uint32_t paragraph) { return arena().memory.get() + (paragraph - kFirstParagraph) * 16u; }
+
+Arena& ready() {
+    Arena& a = arena();
+    if (!a.memory) {
+        a.memory.reset(new uint8_t[kMaxParagraphs * 16u]);
+        VANTOR_POISON(a.memory.get(), kMaxParagraphs * 16u);
+    }
+    if (!a.configured) {
+        a.configured = true;
+        a.paragraphs = kb_to_paragraphs(dos_mem_kb_from_environment());
+    }
+    return a;
+}
+
+uint32_t arena_end(const Arena& a) { return kFirstParagraph + a.paragraphs; }
+
+// Free runs between blocks, first fit as DOS does.
+template <class F> void each_gap(const Arena& a, F f) {
+    uint32_t at = kFirstParagraph;
+    for (auto [start, size] : a.blocks) {
+        if (start > at) {
+            if (f(at, start - at)) return;
+        }
+        at = start + size;
+    }
+    uint32_t end = arena_end(a);
+    if (end > at) f(at, end - at);
+}
+
+uint16_t clamp16(uint32_t v) { return v > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(v); }
+
+}  // namespace
+
+uint16_t dos_mem_allocate(uint16_t paragraphs, uint16_t* largest_free, uint16_t* error) {
+    Arena& a = ready();
+    uint32_t found = 0;
+    uint32_t largest = 0;
+    if (paragraphs == 0) {
+        // DOS hands out a zero-length block; a heap never asks for one.
+        if (error) *error = DOS_ERR_NO_MEMORY;
+        if (largest_free) *largest_free = dos_mem_largest_free();
+        return 0;
+    }
+    each_gap(a, [&](uint32_t at, uint32_t size) {
+        if (size > largest) largest = size;
+        if (size >= paragraphs) {
+            found = at;
+            return true;
+        }
+        return false;
+    });
+    if (!found) {
+        if (largest_free) *largest_free = dos_mem_largest_free();
+        if (error) *error = DOS_ERR_NO_MEMORY;
+        return 0;
+    }
+    a.blocks[found] = paragraphs;
+    VANTOR_UNPOISON(host(found), paragraphs * 16u);
+    return static_cast<uint16_t>(found);
+}
+
+uint16_t dos_mem_release(uint16_t segment) {
+    Arena& a = ready();
+    auto it = a.blocks.find(segment);
+    if (it == a.blocks.end()) return DOS_ERR_BAD_BLOCK;
+    VANTOR_POISON(host(it->first), it->second * 16u);
+    a.blocks.erase(it);
+    return 0;
+}
+
+uint16_t dos_mem_resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest_possible) {
+    Arena& a = ready();
+    auto it = a.blocks.find(segment);
+    if (it == a.blocks.end()) return DOS_ERR_BAD_BLOCK;
+    auto next = std::next(it);
+    uint32_t limit = (next == a.blocks.end() ? arena_end(a) : next->first) - it->first;
+    if (paragraphs > limit) {
+        if (largest_possible) *largest_possible = clamp16(limit);
+        return DOS_ERR_NO_MEMORY;
+    }
+    if (paragraphs < it->second) {
+        VANTOR_POISON(host(it->first + paragraphs), (it->second - paragraphs) * 16u);
+    } else {
+        VANTOR_UNPOISON(host(it->first), paragraphs * 16u);
+    }
+    it->second = paragraphs;
+    return 0;
+}
+
+uint16_t dos_mem_largest_free() {
+    Arena& a = ready();
+    uint32_t largest = 0;
+    each_gap(a, [&](uint32_t, uint32_t size) {
+        if (size > largest) largest = size;
+        return false;
+    });
+    return clamp16(largest);
+}
+
+uint32_t dos_mem_in_use() {
+    uint32_t total = 0;
+    for (auto [start, size] : ready().blocks) total += size;
+    return total;
+}
+
+uint32_t dos_mem_block_count() { return static_cast<uint32_t>(ready().blocks.size()); }
+
+uint8_t* dos_mem_address(uint16_t segment) {
+    Arena& a = ready();
+    auto it = a.blocks.upper_bound(segment);
+    if (it == a.blocks.begin()) return nullptr;
+    --it;
+    if (segment >= it->first + it->second) return nullptr;
+    return host(segment);
+}
+
+uint32_t dos_mem_block_bytes(uint16_t segment) {
+    Arena& a = ready();
+    auto it = a.blocks.find(segment);
+    return it == a.blocks.end() ? 0 : it->second * 16u;
+}
+
+uint16_t dos_mem_block_of(const void* p, uint32_t* offset) {
+    Arena& a = ready();
+    auto* b = static_cast<const uint8_t*>(p);
+    const uint8_t* base = a.memory.get();
+    if (!p || b < base || b >= base + kMaxParagraphs * 16u) return 0;
+    uint32_t paragraph = static_cast<uint32_t>((b - base) / 16) + kFirstParagraph;
+    auto it = a.blocks.upper_bound(paragraph);
+    if (it == a.blocks.begin()) return 0;
+    --it;
+    if (paragraph >= it->first + it->second) return 0;
+    if (offset) *offset = static_cast<uint32_t>(b - host(it->first));
+    return static_cast<uint16_t>(it->first);
+}
+
+uint32_t dos_mem_kb_from_environment() {
+    const char* env = std::getenv("VANTOR_DOS_MEMORY");
+    if (!env) return kDefaultKb;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(env, &end, 10);
+    if (end == env || *end != '\0' || env[0] == '-') return kDefaultKb;
+    return v > kDefaultKb ? kDefaultKb : static_cast<uint32_t>(v);
+}
+
+uint32_t dos_mem_size_kb() { return ready().paragraphs / 64; }
+
+void dos_mem_reset_for_test(uint32_t kb) {
+    Arena& a = ready();
+    for (auto [start, size] : a.blocks) VANTOR_POISON(host(start), size * 16u);
+    a.blocks.clear();
+    a.paragraphs = kb_to_paragraphs(kb);
+}

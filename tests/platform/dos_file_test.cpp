@@ -1,0 +1,194 @@
+#include "platform/dos_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/temp_root.h"
+
+using vantor_test::TempDir;
+
+namespace {
+
+std::string read_text(const std::string& name) {
+    std::FILE* f = dos_fopen(name, "r");
+    if (!f) return "<no file>";
+    std::string s;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
+    std::fclose(f);
+    return s;
+}
+
+TEST(DosResolvePath, FindsEachComponentExactlyThenWithoutCase) {
+    TempDir d;
+    d.write("Design/VANTOR2.TRE", "x");
+    d.write("dat/FUSEGEN.MSG", "x");
+    d.write("both/abc", "lower");
+    d.write("both/ABC", "upper");
+    struct Case {
+        const char* asked;
+        const char* found;
+    } cases[] = {
+        {"/Design/VANTOR2.TRE", "/Design/VANTOR2.TRE"},
+        {"/design/vantor2.tre", "/Design/VANTOR2.TRE"},
+        {"\\DESIGN\\Vantor2.Tre", "/Design/VANTOR2.TRE"},
+        {"/DAT/fusegen.msg", "/dat/FUSEGEN.MSG"},
+        {"/dat/fusegen.msg.", "/dat/FUSEGEN.MSG"},
+        {"/dat/FUSEGEN.MSG  ", "/dat/FUSEGEN.MSG"},
+        {"/dat//FUSEGEN.MSG", "/dat/FUSEGEN.MSG"},
+        // an exact match wins over a case-insensitive one
+        {"/both/ABC", "/both/ABC"},
+        {"/both/abc", "/both/abc"},
+        // of several case-insensitive matches, the lowest name
+        {"/both/Abc", "/both/ABC"},
+        // a missing component is kept as written, and so is the rest
+        {"/Design/NEW.XPT", "/Design/NEW.XPT"},
+        {"/nodir/Sub/File.x", "/nodir/Sub/File.x"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dos_resolve_path(d.path() + c.asked), d.path() + c.found) << c.asked;
+}
+
+TEST(DosResolvePath, RelativeNamesResolveInTheWorkingDirectory) {
+    TempDir d;
+    d.write("sub/Parse.Msg", "x");
+    auto saved = std::filesystem::current_path();
+    std::filesystem::current_path(d.path());
+    EXPECT_EQ(dos_resolve_path("SUB\\PARSE.MSG"), "sub/Parse.Msg");
+    EXPECT_EQ(dos_resolve_path("parse.msg"), "parse.msg");
+    EXPECT_EQ(dos_resolve_path(".\\sub\\parse.msg"), "./sub/Parse.Msg");
+    std::filesystem::current_path(saved);
+}
+
+TEST(DosFopen, TextReadStripsCarriageReturnsAndStopsAtCtrlZ) {
+    TempDir d;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"CR LF lines", "a\r\nbc\r\n", "a\nbc\n"},
+        {"LF lines", "a\nb\n", "a\nb\n"},
+        {"a lone CR stays", "a\rb\r\r\n", "a\rb\r\n"},
+        {"Ctrl-Z ends the text", "one\r\n\x1atwo\r\n", "one\n"},
+        {"CR at the very end", "x\r", "x\r"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        d.write("t.txt", c.bytes);
+        EXPECT_EQ(read_text(d.file("T.TXT")), c.text) << c.what;
+    }
+}
+
+TEST(DosFopen, CrLfSplitAcrossTheReadAheadStillJoins) {
+    TempDir d;
+    std::string bytes(4095, 'x');
+    bytes += "\r\nend\r\n";
+    d.write("big.txt", bytes);
+    std::string expect(4095, 'x');
+    expect += "\nend\n";
+    EXPECT_EQ(read_text(d.file("big.txt")), expect);
+}
+
+TEST(DosFopen, TextWriteEndsLinesWithCrLf) {
+    TempDir d;
+    std::FILE* f = dos_fopen(d.file("OUT.JED"), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("QF2048*\n", f);
+    std::fprintf(f, "%s\n\n", "L0000");
+    std::fclose(f);
+    EXPECT_EQ(d.read("OUT.JED"), "QF2048*\r\nL0000\r\n\r\n");
+
+    f = dos_fopen(d.file("out.jed"), "a");
+    ASSERT_NE(f, nullptr);
+    std::fputs("C1234*\n", f);
+    std::fclose(f);
+    EXPECT_EQ(d.read("OUT.JED"), "QF2048*\r\nL0000\r\n\r\nC1234*\r\n");
+}
+
+TEST(DosFopen, CreatingANameThatDiffersInCaseReusesTheFile) {
+    TempDir d;
+    d.write("Design.Xpt", "old contents\r\n");
+    std::FILE* f = dos_fopen(d.file("DESIGN.XPT"), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new\n", f);
+    std::fclose(f);
+    EXPECT_EQ(d.read("Design.Xpt"), "new\r\n");
+    EXPECT_FALSE(std::filesystem::exists(d.file("DESIGN.XPT")));
+}
+
+TEST(DosFopen, RewindAndFtellWorkInTranslatedPositions) {
+    TempDir d;
+    d.write("m.msg", "100 A\r\n101 B\r\n102 C\r\n");
+    std::FILE* f = dos_fopen(d.file("M.MSG"), "r");
+    ASSERT_NE(f, nullptr);
+    char line[80];
+    ASSERT_TRUE(std::fgets(line, sizeof line, f));
+    long after_first = std::ftell(f);
+    EXPECT_EQ(after_first, 6);  // "100 A\n"
+    ASSERT_TRUE(std::fgets(line, sizeof line, f));
+    EXPECT_STREQ(line, "101 B\n");
+    ASSERT_EQ(std::fseek(f, after_first, SEEK_SET), 0);
+    ASSERT_TRUE(std::fgets(line, sizeof line, f));
+    EXPECT_STREQ(line, "101 B\n");
+    std::rewind(f);
+    int n = 0;
+    ASSERT_EQ(std::fscanf(f, "%d", &n), 1);
+    EXPECT_EQ(n, 100);
+    ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(f), 18);
+    EXPECT_EQ(std::fgetc(f), EOF);
+    std::fclose(f);
+}
+
+TEST(DosFopen, ReadWriteTextStreamSeeksBetweenDirections) {
+    TempDir d;
+    std::FILE* f = dos_fopen(d.file("rw.txt"), "w+");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ab\ncd\n", f);
+    std::rewind(f);
+    char line[16];
+    ASSERT_TRUE(std::fgets(line, sizeof line, f));
+    EXPECT_STREQ(line, "ab\n");
+    ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+    std::fputs("ef\n", f);
+    std::fclose(f);
+    EXPECT_EQ(d.read("rw.txt"), "ab\r\ncd\r\nef\r\n");
+}
+
+TEST(DosFopen, BinaryModesKeepEveryByte) {
+    TempDir d;
+    std::FILE* f = dos_fopen(d.file("b.bin"), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite("a\nb\x1a\r\n", 1, 6, f);
+    std::fclose(f);
+    EXPECT_EQ(d.read("b.bin"), std::string("a\nb\x1a\r\n", 6));
+    f = dos_fopen(d.file("B.BIN"), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[8];
+    EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 6u);
+    std::fclose(f);
+}
+
+TEST(DosFopen, FailuresGiveNull) {
+    TempDir d;
+    EXPECT_EQ(dos_fopen(d.file("missing.txt"), "r"), nullptr);
+    EXPECT_EQ(dos_fopen(d.file("nodir/x.txt"), "w"), nullptr);
+    EXPECT_EQ(dos_fopen(d.path(), "r"), nullptr);
+    EXPECT_EQ(dos_fopen("", "r"), nullptr);
+    EXPECT_EQ(dos_fopen(d.file("x"), "q"), nullptr);
+}
+
+TEST(DosFileHelpers, ExistsAndRemoveFindNamesWithoutCase) {
+    TempDir d;
+    d.write("Log.Txt", "x");
+    EXPECT_EQ(dos_file_exists(d.file("LOG.TXT")), 1);
+    EXPECT_EQ(dos_file_exists(d.file("other.txt")), 0);
+    EXPECT_EQ(dos_file_exists(d.path()), 0);
+    EXPECT_EQ(dos_remove(d.file("log.txt")), 0);
+    EXPECT_EQ(dos_file_exists(d.file("Log.Txt")), 0);
+    EXPECT_EQ(dos_remove(d.file("log.txt")), -1);
+}
+
+}  // namespace
