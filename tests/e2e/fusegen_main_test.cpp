@@ -226,7 +226,7 @@ std::vector<DeviceCase> device_cases() {
         cases.push_back({"PAL16L8: active-low outputs, a product with an active-low input, feedback, enables",
                          "PAL16L8",
                          d,
-                         {"/o19 = i1 & /i2 + i3", "o19.oe = vcc", "/o18 = i1 & i2 & /i4", "/o17 = /i18 & i3",
+                         {"/o19 = i1 & /i2 + i3", "o19.oe = vcc", "/o18 = i1 & i2 & /i4", "/o17 = /o18 & i3",
                           "/o16 = i2", "o16.oe = i5", "o17.oe = /i1"}});
     }
     {
