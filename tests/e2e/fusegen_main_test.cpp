@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/fusegen_design.h"
+#include "tests/support/pal_design.h"
 #include "tests/support/temp_root.h"
 
 using fusegen_test::PalDesign;
@@ -307,6 +307,17 @@ TEST(FusegenMain, AssemblesEachDeviceToTheDesignsEquations) {
         FusegenRun run;
         Assembly a = run.assemble(c.design, c.device);
         expect_decodes_to(a, c);
+    }
+}
+
+// Loading the equations one at a time gives the same fuse map.
+TEST(FusegenMain, OneItemModeGivesTheSameFuseMap) {
+    for (const auto& c : device_cases()) {
+        FusegenRun whole, one_by_one;
+        Assembly a = whole.assemble(c.design, "");
+        Assembly b = one_by_one.assemble(c.design, "", {"-1eqn"});
+        EXPECT_EQ(b.exit_code, 0) << c.what << "\n" << b.log;
+        EXPECT_EQ(a.jedec, b.jedec) << c.what;
     }
 }
 
