@@ -1216,6 +1216,19 @@ int16_t fuse_beside(const MacrocellRecord& m, int16_t kind) {
     return 0;
 }
 
+int16_t device_level_property(int16_t code) {
+    PalDeviceRecord* r = rec();
+    switch (code) {
+    case 260: return r->signature_first;
+    case 265: return r->signature_count;
+    case 355: return r->turbo_first;
+    case 360: return r->turbo_count;
+    case 365: return r->option_word3;
+    case 380: return static_cast<int16_t>(r->open_collector_pins.size());
+    default: return 0;
+    }
+}
+
 int16_t macrocell_property(const MacrocellRecord& m, int16_t code, int16_t extra) {
     bool flag8 = rec() && (rec()->option_flags & 8);
     switch (code) {
@@ -1273,20 +1286,7 @@ int16_t macrocell_property(const MacrocellRecord& m, int16_t code, int16_t extra
     case 350: return m.dt_fuse;
     case 370: return m.open_collector_fuse;
     case 375: return m.storage_word3;
-    default: return 0;
-    }
-}
-
-int16_t device_level_property(int16_t code) {
-    PalDeviceRecord* r = rec();
-    switch (code) {
-    case 260: return r->signature_first;
-    case 265: return r->signature_count;
-    case 355: return r->turbo_first;
-    case 360: return r->turbo_count;
-    case 365: return r->option_word3;
-    case 380: return static_cast<int16_t>(r->open_collector_pins.size());
-    default: return 0;
+    default: return device_level_property(code);
     }
 }
 
@@ -1301,8 +1301,7 @@ int16_t device_property(int16_t code, int16_t pin, int16_t extra) {
         const auto& pins = rec()->open_collector_pins;
         if (extra < 0 || extra >= static_cast<int16_t>(pins.size())) return 0;
         MacrocellRecord* m = find_macrocell(pins[extra]);
-        if (code == 370) return m ? m->open_collector_fuse : 0;
-        return m ? macrocell_property(*m, code, 0) : 0;
+        return m ? macrocell_property(*m, code, 0) : device_level_property(code);
     }
     if (pin < -1) return device_level_property(code);
     MacrocellRecord* m = find_macrocell(pin);

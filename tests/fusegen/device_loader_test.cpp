@@ -196,6 +196,8 @@ TEST(DeviceLoader, SpecialItems) {
     EXPECT_EQ(device_option_word2(), 3);
     EXPECT_EQ(device_option_word1(), 1);
     EXPECT_EQ(device_property(365, -2), 5);
+    EXPECT_EQ(device_property(365, 6), 5);  // device codes answer for any pin with a macrocell
+    EXPECT_EQ(device_property(365, 3), 0);  // but not for a pin without one
     // Pin list 5 read as 3 9 6 stands reversed: 6 9 3.
     EXPECT_EQ(next_in_list5(0), 6);
     EXPECT_EQ(next_in_list5(6), 9);
