@@ -287,9 +287,9 @@ std::vector<DeviceCase> device_cases() {
         d.name = "R20B";
         d.device_number = 137;
         d.pins = pins24({{1, "CLK"}, {2, "A"}, {3, "B"}, {13, "/OE"}, {16, "Q0"}, {21, "/Q5"}, {15, "X"}});
-        d.equations = {"/Q0 := A * B", "Q5 := Q0", "/X = A"};
-        cases.push_back({"PAL20R6: registers of both polarities, a combinatorial output", "PAL20R6", d,
-                         {"/rf16 := i2 & i3", "/rf21 := rf16", "/o15 = i2", "o15.oe = vcc"}});
+        d.equations = {"/Q0 := A * B", "Q5 := Q0", "/X = A", "X.TRST = /B"};
+        cases.push_back({"PAL20R6: registers of both polarities, a combinatorial output with enable", "PAL20R6", d,
+                         {"/rf16 := i2 & i3", "/rf21 := rf16", "/o15 = i2", "o15.oe = /i3"}});
     }
     {
         PalDesign d;
