@@ -208,14 +208,16 @@ void conflicting_kinds(int16_t pin, char kind) {
     reselect(pin, kind);
 }
 
-char expected_operator(char kind) {
+// Combinatorial and control equations are written with "=", latched ones
+// with "*=", every register input with ":=".
+int16_t expected_operator(char kind) {
     if (kind == 'A' || (kind >= 'J' && kind <= 'P')) return 24;
-    if (kind == 'B') return static_cast<char>(0);
+    if (kind == 'B') return 700;
     return 10;
 }
 
 void operator_check(int16_t pin, char kind) {
-    int16_t expected = kind == 'B' ? 700 : expected_operator(kind);
+    int16_t expected = expected_operator(kind);
     reselect(pin, kind);
     if (equation_type() == expected) return;
     errored([&] {
@@ -292,7 +294,6 @@ void term_count_check(int16_t pin, char kind) {
                 msg_error(1, 3640, pin_name_text(pin), left_limit, right_limit);
             else
                 msg_error(1, 3660, pin_name_text(pin), right_limit);
-        } else if (split && right > 0 && right_limit == 0 && left_limit != 0) {
         }
         if (waiting) msg_error(1, split ? 3650 : 3120, pin_name_text(pin), left_limit);
     });

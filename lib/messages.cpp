@@ -33,9 +33,11 @@ struct MessageState {
     int16_t column = 0;
 };
 
+// Never destroyed, so that a report from an object destroyed at exit still
+// finds the message system.
 MessageState& state() {
-    static MessageState s;
-    return s;
+    static MessageState* s = new MessageState;
+    return *s;
 }
 
 std::FILE* out() {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/fusegen_design.h"
+#include "tests/support/pal_design.h"
 #include "tests/support/temp_root.h"
 
 using fusegen_test::PalDesign;
@@ -287,9 +287,9 @@ std::vector<DeviceCase> device_cases() {
         d.name = "R20B";
         d.device_number = 137;
         d.pins = pins24({{1, "CLK"}, {2, "A"}, {3, "B"}, {13, "/OE"}, {16, "Q0"}, {21, "/Q5"}, {15, "X"}});
-        d.equations = {"/Q0 := A * B", "Q5 := Q0", "/X = A"};
-        cases.push_back({"PAL20R6: registers of both polarities, a combinatorial output", "PAL20R6", d,
-                         {"/rf16 := i2 & i3", "/rf21 := rf16", "/o15 = i2", "o15.oe = vcc"}});
+        d.equations = {"/Q0 := A * B", "Q5 := Q0", "/X = A", "X.TRST = /B"};
+        cases.push_back({"PAL20R6: registers of both polarities, a combinatorial output with enable", "PAL20R6", d,
+                         {"/rf16 := i2 & i3", "/rf21 := rf16", "/o15 = i2", "o15.oe = /i3"}});
     }
     {
         PalDesign d;
@@ -307,6 +307,17 @@ TEST(FusegenMain, AssemblesEachDeviceToTheDesignsEquations) {
         FusegenRun run;
         Assembly a = run.assemble(c.design, c.device);
         expect_decodes_to(a, c);
+    }
+}
+
+// Loading the equations one at a time gives the same fuse map.
+TEST(FusegenMain, OneItemModeGivesTheSameFuseMap) {
+    for (const auto& c : device_cases()) {
+        FusegenRun whole, one_by_one;
+        Assembly a = whole.assemble(c.design, "");
+        Assembly b = one_by_one.assemble(c.design, "", {"-1eqn"});
+        EXPECT_EQ(b.exit_code, 0) << c.what << "\n" << b.log;
+        EXPECT_EQ(a.jedec, b.jedec) << c.what;
     }
 }
 
@@ -335,6 +346,8 @@ TEST(FusegenMain, ErrorsEndWithTheirMessageExitCodeOneAndNoJedecFile) {
     unknown_number.device_number = 199;
     PalDesign short_pin_list = l8_design({"/X = A"});
     short_pin_list.pins.pop_back();
+    PalDesign misplaced_vcc = l8_design({"/X = A"});
+    misplaced_vcc.pins[4] = "VCC";
     const std::vector<ErrorCase> cases = {
         {"an equation for a pin that is not in the pin list", l8_design({"/X = A", "/NOPE = B"}),
          "|> FATAL ERROR 5120", false},
@@ -346,10 +359,9 @@ TEST(FusegenMain, ErrorsEndWithTheirMessageExitCodeOneAndNoJedecFile) {
          "|> ERROR 3120", true},
         {"an output polarity the inverting output cannot give", l8_design({"X = A * B"}), "|> ERROR 3220", true},
         {"an input without an input column", l8_design({"/Y = X"}), "|> ERROR 0", true},
-        {"an unexpanded right side", l8_design({"/X = A * B"}), "", false},
+        {"a pin named VCC that is no VCC pin", misplaced_vcc, "|> ERROR 3430: Pin 5", true},
     };
     for (const auto& c : cases) {
-        if (std::string(c.message).empty()) continue;
         FusegenRun run;
         Assembly a = run.assemble(c.design, "");
         EXPECT_EQ(a.exit_code, 1) << c.what << "\n" << a.log;
@@ -440,6 +452,25 @@ TEST(FusegenMain, TheShippedExampleAssembles) {
     auto expected = parse_view("Equations:\n/rf14 := i3 + /i2 & /rf14 + i2 & rf14\n\n/o18 = i2 & rf14 & rf15\n\n"
                                "o18.oe = i4\n\n/o19 = i2\n");
     for (const auto& [left, products] : expected) EXPECT_EQ(decoded[left], products) << left;
+}
+
+// A fuse map or listing that does not reach the disk whole is a fatal
+// error: never exit code 0 with a truncated map.
+TEST(FusegenMain, AnOutputThatCannotBeWrittenIsFatal) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    struct {
+        const char* option;
+        const char* kept;  // the other output, which the fatal report removes
+    } cases[] = {{"-jed", "BAD.XPT"}, {"-xpt", "BAD.JED"}};
+    for (const auto& c : cases) {
+        FusegenRun run;
+        Assembly a = run.assemble(l8_design({"/X = A"}), "", {c.option, "/dev/full"});
+        EXPECT_EQ(a.exit_code, 1) << c.option << "\n" << a.log;
+        EXPECT_NE(a.log.find("|> FATAL ERROR 4220"), std::string::npos) << a.log;
+        EXPECT_EQ(access(run.work().file(c.kept).c_str(), F_OK), -1) << c.option;
+        // The device node itself is no output file to remove.
+        EXPECT_EQ(access("/dev/full", F_OK), 0);
+    }
 }
 
 }  // namespace

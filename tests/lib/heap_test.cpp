@@ -469,8 +469,8 @@ TEST_F(HeapDeathTest, OverrunsAndUseAfterReleaseAreCaught) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
+            // The rest of the segment is free: the byte behind the block is not addressable.
             auto* p = static_cast<volatile char*>(zm_malloc(10));
-            zm_malloc(10);
             p[10] = 1;
         },
         "AddressSanitizer");
