@@ -1,0 +1,265 @@
+#include "fusegen/pterm_fuses.h"
+
+#include <string>
+#include <vector>
+
+#include "fusegen/cell_matrix.h"
+#include "fusegen/design_model.h"
+#include "fusegen/device.h"
+#include "fusegen/driver.h"
+
+namespace {
+
+// Rows already given to a product term ("-"); only during generate_array_fuses.
+CellMatrix* row_marker = nullptr;
+
+bool kind_in(char kind, const char* kinds) { return kind != 0 && std::string(kinds).find(kind) != std::string::npos; }
+
+bool row_free(int16_t row) { return matrix_get(row_marker, row, 1) == 'X'; }
+
+bool is_first_of_pair(int16_t pin, int16_t& second) {
+    int16_t a = 0, b = 0;
+    if (macrocell_pair(pin, &a, &b) == 0) return false;
+    second = b;
+    return a == pin;
+}
+
+void place_equation_terms(int16_t pin) {
+    if (output_has_attribute(ATTR_REFUSED) || output_has_attribute(ATTR_EQUALS_PARTNER)) return;
+    char kind = equation_kind();
+    int16_t row_pin = pin;
+    int16_t second = 0;
+    if (kind_in(kind, "JKL") && is_first_of_pair(pin, second)) row_pin = second;
+    if (kind == 'M' && device_property(290, pin, 1) &&
+        !bank_group_owned_by(device_property(300, pin), device_property(305, pin), pin))
+        return;
+    if (!first_term()) return;
+    do {
+        int16_t row = choose_row(row_pin, kind);
+        if (row != 0) {
+            matrix_set(row_marker, row, 1, '-');
+            set_term_row(row);
+        }
+    } while (next_term());
+}
+
+void place_terms(char side) {
+    for (int16_t pin = next_output(0); pin != 0; pin = next_output(pin)) {
+        if (device_option(32) && pin >= device_pins()) break;
+        select_pin(pin);
+        for (char kind = next_equation_kind(' '); kind != ' '; kind = next_equation_kind(kind)) {
+            select_pin(pin);
+            find_equation(kind);
+            select_side(side);
+            if (side == 'L' ? design().current_equation->left_terms.empty()
+                            : design().current_equation->right_terms.empty())
+                continue;
+            place_equation_terms(pin);
+            select_pin(pin);
+        }
+    }
+}
+
+bool term_names_any(int16_t (*next)(int16_t)) {
+    for (int16_t p = next(0); p != 0; p = next(p))
+        if (term_uses(p)) return true;
+    return false;
+}
+
+void fill_row(int16_t row, char cell) {
+    if (row != 0) matrix_set_row(fuse_array(), row, cell);
+}
+
+// The default of a control row that the design leaves empty.
+char empty_control_cell() { return pin_class_free(4) ? 'X' : '-'; }
+
+bool bank_member_has_trst(int16_t pin) {
+    int16_t member = pin, kind = 0, number = -1;
+    if (!bank_find_member(&member, &kind, &number)) return false;
+    member = 0;
+    while (bank_find_member(&member, &kind, &number)) {
+        if (member != 0 && output_has_equation(member, 'M')) return true;
+        if (member == 0) break;
+    }
+    return false;
+}
+
+void trst_row(int16_t pin) {
+    int16_t row = device_property(35, pin);
+    if (row == 0 || direct_control_pin(pin, 'M') != 0) return;
+    int16_t first = 0, second = 0;
+    macrocell_pair(pin, &first, &second);
+    if (device_property(345, pin)) {
+        if (second != 0 && (output_has_equation(second, 'J') || output_has_equation(second, 'M'))) return;
+        if (first != 0 && output_has_equation(first, 'J')) return;
+    } else if (output_has_equation(pin, 'M')) {
+        return;
+    }
+    if (bank_member_has_trst(pin)) return;
+    fill_row(row, device_record_is_19N6() && output_has_equation(pin, 'E') ? 'X' : '-');
+}
+
+void prld_row(int16_t pin) {
+    int16_t row = device_property(30, pin);
+    if (row == 0 || output_has_equation(pin, 'P')) return;
+    fill_row(row, pin_class_free(4) ? 'X' : '-');
+}
+
+void cmbf_row(int16_t pin) {
+    int16_t row = device_property(12, pin);
+    if (row == 0 || output_has_equation(pin, 'N') || !output_has_equation(pin, 'A')) return;
+    fill_row(row, '-');
+}
+
+void sum_split_row(int16_t pin) {
+    int16_t offset = device_property(140, pin);
+    if (device_property(290, pin, 1) || offset == 0) return;
+    if (!output_equation_has_attribute(pin, 'A', ATTR_DECLARED_POLARITY)) return;
+    if (output_equation_has_attribute(pin, 'A', ATTR_REFUSED)) return;
+    int16_t row = static_cast<int16_t>(device_property(5, pin) - offset);
+    fill_row(row, '-');
+}
+
+// The SETF (code 20, kind K) or RSTF (code 15, kind L) row shared by an
+// output and its partner.
+void set_reset_row(int16_t pin, int16_t partner, int16_t code, char kind) {
+    int16_t lower = partner != 0 && partner < pin ? partner : pin;
+    int16_t row = device_property(code, lower);
+    if (row == 0) return;
+    if (output_has_equation(pin, kind) || (partner != 0 && output_has_equation(partner, kind))) return;
+    char cell = empty_control_cell();
+    bool combinatorial = output_has_equation(pin, 'A') || (partner != 0 && output_has_equation(partner, 'A'));
+    if (device_option_word2() != 0 && combinatorial) {
+        if (kind == 'L' || !output_has_equation(pin, 'L') || (partner != 0 && output_has_equation(partner, 'L')))
+            cell = '-';
+    }
+    fill_row(row, cell);
+}
+
+}  // namespace
+
+int16_t choose_row(int16_t pin, char kind) {
+    int16_t first = 0, count = 1;
+    bool fixed = false, upward = true;
+    bool right = side_is('R');
+    switch (kind) {
+    case 'A':
+    case 'E':
+    case 'Q':
+        first = device_property(5, pin);
+        if (right) {
+            count = device_property(145, pin);
+        } else {
+            if (output_has_attribute(ATTR_SPLIT_SUM)) first = static_cast<int16_t>(first - device_property(140, pin));
+            count = device_property(40, pin);
+        }
+        upward = device_property(50, pin) != 0;
+        break;
+    case 'B':
+        first = device_property(5, pin);
+        count = device_property(40, pin);
+        upward = device_property(50, pin) != 0;
+        break;
+    case 'C':
+    case 'F':
+    case 'H':
+        first = device_property(5, pin);
+        count = device_property(40, pin);
+        break;
+    case 'D':
+    case 'G':
+    case 'I':
+        first = device_property(10, pin);
+        count = device_property(40, pin);
+        upward = false;
+        break;
+    case 'J':
+        fixed = true;
+        first = device_property(25, pin);
+        if (device_property(160, pin, 50) && !device_property(175, pin)) first = 0;
+        break;
+    case 'K': fixed = true, first = device_property(20, pin); break;
+    case 'L': fixed = true, first = device_property(15, pin); break;
+    case 'M': fixed = true, first = right ? device_property(295, pin) : device_property(35, pin); break;
+    case 'N': fixed = true, first = device_property(12, pin); break;
+    case 'O': fixed = true, first = next_turbo_row(0); break;
+    case 'P': fixed = true, first = device_property(30, pin); break;
+    default: return 0;
+    }
+    if (fixed || first == 0) return first;
+    for (int16_t k = 0; k < count; ++k) {
+        int16_t row = static_cast<int16_t>(upward ? first + k : first - k);
+        if (row < 1 || row > device_rows()) break;
+        if (row_free(row)) return row;
+    }
+    return 0;
+}
+
+void generate_array_fuses() {
+    row_marker = matrix_create(device_rows(), 1, 'X', "X- 0");
+    place_terms('L');
+    place_terms('R');
+    matrix_free(row_marker);
+    row_marker = nullptr;
+}
+
+void set_literal_fuse(int16_t pin, bool declared_blank, int16_t row) {
+    bool b = declared_blank;
+    if (device_option_word1() != 0) b = !b;
+    bool g = false;
+    if (macrocell_has_flag_b(pin) && select_pin(pin)) {
+        char storage = output_has_equation(pin, 'E') ? 'E' : output_has_equation(pin, 'B') ? 'B' : 0;
+        if (storage) {
+            bool device_937 = device_record_is("937");
+            if (output_equation_has_attribute(pin, storage, ATTR_DECLARED_POLARITY))
+                g = !(device_937 && pin <= 24);
+            else if (output_equation_has_attribute(pin, storage, ATTR_OPPOSITE_POLARITY))
+                g = device_937 && pin > 24;
+        }
+    }
+    int16_t column = pair_second(pin);
+    if (column == 0) return;
+    if (b != g)
+        matrix_set(fuse_array(), row, column, 'X');
+    else
+        matrix_set(fuse_array(), row, static_cast<int16_t>(column + 1), 'X');
+}
+
+void set_term_fuses() {
+    // select_pin inside set_literal_fuse moves the design's cursors, so the
+    // terms are collected first.
+    std::vector<ProductTerm*> terms;
+    for (bool more = first_product_term(); more; more = next_product_term())
+        if (term_row() != 0) terms.push_back(design().current_term);
+    int16_t highest = device_highest_number();
+    for (ProductTerm* term : terms) {
+        int16_t row = term->row;
+        design().current_term = term;
+        fill_row(row, '-');
+        if (term_names_any(next_vcc)) continue;
+        if (term_names_any(next_gnd)) {
+            fill_row(row, 'X');
+            continue;
+        }
+        for (int16_t pin = 1; pin <= highest && pin <= MAX_DESIGN_PINS; ++pin) {
+            design().current_term = term;
+            if (term->true_literals.has(pin))
+                set_literal_fuse(pin, pin_polarity(pin) == ' ', row);
+            else if (term->complemented.has(pin))
+                set_literal_fuse(pin, pin_polarity(pin) == '/', row);
+        }
+    }
+}
+
+void generate_control_rows() {
+    for (int16_t pin = next_output(0); pin != 0; pin = next_output(pin)) {
+        trst_row(pin);
+        prld_row(pin);
+        cmbf_row(pin);
+        sum_split_row(pin);
+        int16_t first = 0, second = 0, partner = 0;
+        if (macrocell_pair(pin, &first, &second) != 0) partner = first == pin ? second : first;
+        set_reset_row(pin, partner, 20, 'K');
+        set_reset_row(pin, partner, 15, 'L');
+    }
+}
