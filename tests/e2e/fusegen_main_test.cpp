@@ -473,4 +473,16 @@ TEST(FusegenMain, AnOutputThatCannotBeWrittenIsFatal) {
     }
 }
 
+// Text from the design cannot open or end a JEDEC field.
+TEST(FusegenMain, AChipNameCannotInjectJedecFields) {
+    FusegenRun run;
+    PalDesign d = l8_design({"/X = A"});
+    d.chip = "U*QF9*";
+    Assembly a = run.assemble(d, "PAL16L8");
+    ASSERT_EQ(a.exit_code, 0) << a.log;
+    EXPECT_EQ(a.jedec.find("QF9*"), std::string::npos) << a.jedec;
+    auto decoded = parse_view(a.decoded);
+    EXPECT_EQ(decoded["/o19 ="], parse_products("i1"));
+}
+
 }  // namespace
