@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_memory.h"
 #include "tests/support/temp_root.h"
+
+#include <unistd.h>
 
 using vantor_test::TempDir;
 using vantor_test::TempProductRoot;
@@ -181,11 +184,12 @@ TEST(DataPath, VantorNamesTheProductRoot) {
 }
 
 TEST(DataPath, OpensWithOrWithoutTheClosingSeparatorAndWithoutVantor) {
-    for (bool slash : {true, false}) {
-        TempProductRoot root(slash);
+    for (const char* suffix : {"/", "", "\\"}) {
+        TempProductRoot root(false);
+        ::setenv("VANTOR", (root.root() + suffix).c_str(), 1);
         root.write_data("FUSEGEN.MSG", "100 x\r\n");
         std::FILE* f = data_file_open("fusegen.msg");
-        ASSERT_NE(f, nullptr) << slash;
+        ASSERT_NE(f, nullptr) << suffix;
         char line[16];
         ASSERT_TRUE(std::fgets(line, sizeof line, f));
         EXPECT_STREQ(line, "100 x\n");
@@ -204,6 +208,17 @@ TEST(DataPath, OpensWithOrWithoutTheClosingSeparatorAndWithoutVantor) {
     if (f) std::fclose(f);
     std::filesystem::current_path(cwd);
     if (saved) ::setenv("VANTOR", keep.c_str(), 1);
+}
+
+TEST(DataPath, WithoutHeapMemoryForThePathTheProgramEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dos_mem_reset_for_test(0);
+            ::dup2(2, 1);
+            data_file_open("parse.msg");
+        },
+        ::testing::ExitedWithCode(1), "\n %% OUT OF MEMORY.\n %% PROGRAM ABNORMALLY TERMINATED.\n");
 }
 
 TEST(ProductDeviceTables, EveryTranslatorDeviceHasItsNumberAndPins) {
