@@ -331,7 +331,11 @@ int16_t tree_section_loaded(int16_t section) {
 int16_t tree_load_section(int16_t section) {
     int16_t kind = item_series_kind(section);
     bool group_section = section == SEC_EQUATIONS || section == SEC_STATE || section == SEC_SIMULATION;
-    if (section != SEC_NEXT_SECTION && kind < 0 && !group_section && tree_section_loaded(section) != 0) return 0;
+    if (section == SEC_HEADER) {
+        if (g_loader.header_loaded) return 0;
+    } else if (section != SEC_NEXT_SECTION && kind < 0 && !group_section && tree_section_loaded(section) != 0) {
+        return 0;
+    }
     // A section group is loaded again for each further group of its kind in
     // the current part; a part without a further one is answered 1.
     if (group_section && g_loader.loaded[static_cast<std::size_t>(section)]) {
@@ -387,6 +391,16 @@ int16_t tree_load_section(int16_t section) {
         tree_seek_line((*part.order_starts)[static_cast<std::size_t>(i)]);
     }
     if (file.line_number < 3) tree_seek_line(3);
+    // The header and the CHIP block stand where the scan saw them, whatever
+    // was read before (MACROs passed over, say).
+    if (section == SEC_HEADER) tree_seek_line(3);
+    const DesignSummary& lib_summary = tree_library_summary();
+    bool chip_search = section == SEC_CHIP_PART || section == SEC_CHIP || section == SEC_DESIGN_PART ||
+                       (section == SEC_PINS && !g_loader.loaded[17]);
+    if (chip_search && lib_summary.chip_start_line > file.line_number) {
+        tree_seek_line(lib_summary.chip_start_line);
+        g_loader.loaded[0] = 1;
+    }
 
     TreeRecordRead first;
     int32_t count = -1;
@@ -427,7 +441,11 @@ int16_t tree_load_section(int16_t section) {
     if (status != 0) return status;
 
     switch (section) {
-    case SEC_HEADER: g_loader.loaded[0] = 1; break;
+    case SEC_HEADER:
+        g_loader.loaded[0] = g_loader.header_loaded = 1;
+        // Reading the header late does not move the reading back.
+        if (noted > file.line_number) tree_seek_line(noted);
+        break;
     case SEC_MACRO_HEAD:
         if (g_loader.macro_cursor + 1 >= tree_library_summary().macro_count) g_loader.loaded[10] = 1;
         tree_reset_part();
@@ -648,3 +666,45 @@ ItemRecord* tree_macro_collector_item() {
 }
 ItemRecord* tree_signature_item() { return tree_current_macro() ? tree_macro_signature_item() : tree_chip_signature_item(); }
 ItemRecord* tree_collector_item() { return tree_current_macro() ? tree_macro_collector_item() : tree_chip_collector_item(); }
+
+void tree_prepare_groups(int16_t code) {
+    DesignRoot* root = tree_design_root();
+    if (!root) return;
+    PartInfo p = current_part();
+    if (!p.valid) return;
+    int16_t sections = 0;
+    for (int16_t i = 0; i < p.order_count && i < TREE_MAX_SECTION_ORDER; ++i)
+        if ((*p.order_codes)[static_cast<std::size_t>(i)] == code) ++sections;
+    if (sections <= 0) return;
+    SectionGroups* groups = nullptr;
+    if (MacroRecord* macro = tree_current_macro()) {
+        groups = &macro->sections;
+    } else {
+        if (!root->sections) root->sections = counted_new<SectionGroups>();
+        groups = root->sections.get();
+    }
+    if (code == TC_EQUATIONS && groups->equations.empty()) {
+        groups->equations.resize(static_cast<std::size_t>(sections));
+        groups->equation_count = sections;
+    } else if (code == TC_SIMULATION && groups->simulations.empty()) {
+        groups->simulations.resize(static_cast<std::size_t>(sections));
+        groups->simulation_count = sections;
+    } else if (code == TC_STATE && groups->states.empty()) {
+        groups->states.resize(static_cast<std::size_t>(sections));
+        groups->state_count = sections;
+    }
+}
+
+void tree_restart_groups(int16_t code) {
+    sections_found(code) = 0;
+    if (code == TC_EQUATIONS) {
+        g_loader.equation_group_cursor = 0;
+        g_loader.loaded[SEC_EQUATIONS] = 0;
+    } else if (code == TC_SIMULATION) {
+        g_loader.sim_group_cursor = 0;
+        g_loader.loaded[SEC_SIMULATION] = 0;
+    } else {
+        g_loader.state_group_cursor = 0;
+        g_loader.loaded[SEC_STATE] = 0;
+    }
+}

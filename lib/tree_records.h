@@ -62,6 +62,8 @@ struct MacroSummary {
 };
 
 struct DesignSummary {
+    // The file line of the first CHIP record (0 without a CHIP block).
+    int32_t chip_start_line = 0;
     int16_t summary_mark = 0;
     int16_t macro_count = 0;
     int16_t reserved = 0;

@@ -258,7 +258,7 @@ template <class S> void fill_part(S& s, const PartCounts& p) {
 }
 
 int16_t scan_file(DesignSummary& summary) {
-    int16_t status = tree_open();
+    int16_t status = tree_open_raw();
     if (status != 0) return status;
     TreeFileState& file = tree_file_state();
     file.text_too_long = false;
@@ -315,6 +315,7 @@ int16_t scan_file(DesignSummary& summary) {
         PartCounts p;
         int32_t chip_blocks = 0, pin_lists = 0;
         if (s.cur.code != TC_CHIP) summary.chip_line_lines = 0;
+        else summary.chip_start_line = s.start_line;
         s.header_blocks(p.pin_lines, &chip_blocks, &pin_lists);
         int32_t level = s.last_level;
         int16_t c = s.cur.code;

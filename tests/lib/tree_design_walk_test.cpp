@@ -162,8 +162,8 @@ TEST_P(DesignWalk, EveryItemInCallingOrder) {
         EXPECT_EQ(node.children[1].children[1].children[0].text, "1");
         EXPECT_EQ(node.children[1].children[1].children[1].children[0].children[1].text, "B");
         EXPECT_EQ(tree_get_next_equation_tree(&node), 17);
-        tree_release_equations();
         EXPECT_EQ(tree_read_equations(), 1);  // no third group
+        tree_release_equations();
 
         ASSERT_EQ(tree_read_statements(), 0);
         ASSERT_EQ(tree_get_next_statement(&node), 0);

@@ -284,3 +284,30 @@ TEST_F(Root, ReadAllReadsEveryPart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Root, ChipFoundPastUnreadMacrosAndHeaderReadLate) {
+    use(macro_design());
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_read_chip(), 0);  // the MACRO's name record is not taken for the CHIP's
+    TreeNode node;
+    ASSERT_EQ(tree_get_chip(&node), 0);
+    EXPECT_EQ(node.text, "MYCHIP");
+    ASSERT_EQ(tree_read_header(), 0);
+    ASSERT_EQ(tree_get_title(&node), 0);
+    EXPECT_EQ(node.text, "title");
+    ASSERT_EQ(tree_read_pins(), 0);
+    ASSERT_EQ(tree_get_pins(&node), 0);
+    ASSERT_EQ(node.child_count(), 2);
+    EXPECT_EQ(node.children[0].text, "A");
+    // The design part is current now: its GROUP, not the MACRO's.
+    EXPECT_EQ(tree_current_macro(), nullptr);
+    ASSERT_EQ(tree_read_groups(), 0);
+    ASSERT_EQ(tree_get_next_group(&node), 0);
+    EXPECT_EQ(node.children[0].text, "G");
+    ASSERT_EQ(tree_read_equations(), 0);
+    EXPECT_EQ(tree_current_equation_group()->text, "deq");
+}
+
+}  // namespace
