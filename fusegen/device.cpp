@@ -123,10 +123,13 @@ int16_t pdf_read_row() {
     return row;
 }
 
-// A list stored in reverse file order: each number is put in front.
+// A pin or node number: the design model holds pins 1 to 96 in its pin sets.
+int16_t pdf_read_pin(int32_t low = 1) { return static_cast<int16_t>(pdf_read_number(low, kMaxPinNumber)); }
+
+// A pin list stored in reverse file order: each number is put in front.
 void pdf_read_reversed(std::vector<int16_t>& list, int16_t count) {
     list.clear();
-    for (int16_t i = 0; i < count; ++i) list.insert(list.begin(), pdf_read_int());
+    for (int16_t i = 0; i < count; ++i) list.insert(list.begin(), pdf_read_pin(0));
 }
 
 void pdf_read_counted_reversed(std::vector<int16_t>& list) { pdf_read_reversed(list, pdf_read_count()); }
@@ -187,7 +190,7 @@ void read_device_header() {
     int16_t p = pdf_read_count();
     for (int16_t i = 0; i < p; ++i) {
         PalDeviceRecord::InputColumn entry;
-        entry.pin = pdf_read_int();
+        entry.pin = pdf_read_pin();
         entry.column = pdf_read_int();
         r->input_columns.insert(r->input_columns.begin(), entry);
     }
@@ -196,7 +199,7 @@ void read_device_header() {
     if (m < 0 || m > kMaxMacrocells) throw PdfFormatError{};
     g_load.macrocell_table_count = m;
     r->macrocell_count = m;
-    for (int16_t i = 0; i < m; ++i) g_load.macrocell_numbers[i] = pdf_read_number(1, 32767);
+    for (int16_t i = 0; i < m; ++i) g_load.macrocell_numbers[i] = pdf_read_pin();
     g_load.line += g_load.is_48r24 ? 3 : 2;
     pdf_read_counted_reversed(r->gnd_list);
     g_load.line += 1;
@@ -249,7 +252,7 @@ void read_special_item(bool& bad_item) {
         if (j < 0 || j > kMaxMacrocells) throw PdfFormatError{};
         g_load.macrocell_table_count = j;
         r->macrocell_count = j;
-        for (int16_t i = 0; i < j; ++i) g_load.macrocell_numbers[i] = pdf_read_number(1, 32767);
+        for (int16_t i = 0; i < j; ++i) g_load.macrocell_numbers[i] = pdf_read_pin();
         break;
     case 7: r->macrocell_count = j; break;
     case 8: pdf_read_reversed(r->vcc_list, count()); break;
@@ -443,11 +446,12 @@ void read_selector_table() {
         int16_t row = pdf_read_int();
         if (row == -1) return;
         if (row == 0) {
+            if (h < 0 || h > kMaxPinNumber) throw PdfFormatError{};
             t.a[0] = h;
             continue;
         }
         if (row < 0 || row > n) throw PdfFormatError{};
-        int16_t g = pdf_read_int();
+        int16_t g = pdf_read_pin(0);
         t.a[row] = row;
         t.c[row] = g;
         t.b[row] = h;
@@ -630,7 +634,7 @@ void check_array_bounds() {
     if (bytes > kMaxMatrixBytes) throw PdfFormatError{};
     if (static_cast<int32_t>(r->fuse_rows) * r->row_fuses > r->fuse_count) throw PdfFormatError{};
     for (const auto& e : r->input_columns) {
-        if (e.pin < 1 || e.pin > 255) throw PdfFormatError{};
+        if (e.pin < 1 || e.pin > kMaxPinNumber) throw PdfFormatError{};
         if (e.column != 0 && (e.column < 1 || e.column + 1 > r->row_fuses)) throw PdfFormatError{};
     }
     for (const auto& m : r->macrocells) {

@@ -181,12 +181,11 @@ TEST(DevicePalpdf, The22V10HasVariableTermsAndSharedResetAndPresetRows) {
         EXPECT_EQ(device_property(35, pin), row);
         EXPECT_EQ(device_property(5, pin), row + 1);
         EXPECT_EQ(device_property(40, pin), terms[k]);
-        EXPECT_EQ(device_property(15, pin), 1);    // asynchronous reset row
-        EXPECT_EQ(device_property(20, pin), 132);  // synchronous preset row
+        EXPECT_EQ(device_property(15, pin), 0);  // the global rows belong to the pseudo-pin
+        EXPECT_EQ(device_property(20, pin), 0);
         EXPECT_EQ(device_property(90, pin), 5808 + 2 * k);
         EXPECT_EQ(device_property(100, pin), 5809 + 2 * k);
         EXPECT_EQ(device_property(340, pin), 0);
-        EXPECT_EQ(device_property(180, pin), 1);
         // The register feeds back from its inverted output, ahead of the
         // polarity choice: an active-high registered output exchanges its
         // feedback columns.
@@ -196,4 +195,12 @@ TEST(DevicePalpdf, The22V10HasVariableTermsAndSharedResetAndPresetRows) {
     }
     EXPECT_EQ(row, 132);
     EXPECT_EQ(pair_second(1), 1);  // the clock pin is an input as well
+    // Asynchronous reset (row 1) and synchronous preset (row 132) are the
+    // RSTF and SETF rows of the pseudo-pin after the last device pin.
+    EXPECT_EQ(device_highest_number(), 25);
+    EXPECT_EQ(device_property(115, 25), 1);
+    EXPECT_EQ(device_property(15, 25), 1);
+    EXPECT_EQ(device_property(20, 25), 132);
+    EXPECT_EQ(device_property(40, 25), 0);
+    EXPECT_EQ(pair_second(25), 0);
 }

@@ -504,8 +504,8 @@ void expect_architecture_decodes(const std::string& record, const std::string& j
     env.use_product_description();
     std::string name = record;
     ASSERT_EQ(load_device(name), DEVICE_LOADED);
-    std::vector<int16_t> outputs;
-    for (int16_t pin = 1; pin <= device_highest_number(); ++pin)
+    std::vector<int16_t> outputs;  // the pseudo-pin of the global rows is no output
+    for (int16_t pin = 1; pin <= device_pins(); ++pin)
         if (device_property(115, pin)) outputs.push_back(pin);
     std::map<int16_t, OutputChoice> choice;
     for (size_t k = 0; k < outputs.size(); ++k) {
