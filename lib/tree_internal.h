@@ -114,6 +114,7 @@ const MacroSummary* tree_current_macro_summary();
 // in the current part, from the section order.
 int16_t tree_part_section_lines(int16_t code, int16_t k);
 int16_t tree_part_section_items(int16_t code, int16_t k, int16_t which);
+int16_t tree_part_section_trailing_switch(int16_t k);
 int16_t tree_part_section_item_base(int16_t code, int16_t k, int16_t which);
 
 // Gives the current part an array of fresh groups of the kind (65, 71, 81)
@@ -130,6 +131,7 @@ void tree_reset_equation_reader();
 void tree_reset_statement_reader();
 void tree_reset_state_reader();
 void tree_reset_access_state();
+void tree_reset_design_name_buffer();
 
 // Release helpers.
 void tree_free_section_groups(SectionGroups* groups);

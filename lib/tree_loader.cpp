@@ -40,6 +40,7 @@ struct PartInfo {
     const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_items = nullptr;
     const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_conditions = nullptr;
     const std::array<int32_t, TREE_MAX_SECTION_ORDER>* order_starts = nullptr;
+    const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_trailing = nullptr;
     int16_t order_count = 0;
 };
 
@@ -70,6 +71,7 @@ template <class S> PartInfo part_info_of(const S& s, int16_t head_lines) {
     p.order_items = &s.section_order_items;
     p.order_conditions = &s.section_order_conditions;
     p.order_starts = &s.section_order_starts;
+    p.order_trailing = &s.section_order_trailing_switch;
     p.order_count = s.section_order_count;
     return p;
 }
@@ -707,4 +709,10 @@ void tree_restart_groups(int16_t code) {
         g_loader.state_group_cursor = 0;
         g_loader.loaded[SEC_STATE] = 0;
     }
+}
+
+int16_t tree_part_section_trailing_switch(int16_t k) {
+    PartInfo p = current_part();
+    int16_t i = order_index(p, TC_EQUATIONS, k);
+    return i < 0 ? 0 : (*p.order_trailing)[static_cast<std::size_t>(i)];
 }
