@@ -102,6 +102,28 @@ void walk_everything() {
     tree_release_all();
 }
 
+// The whole-file and whole-block loads and the readers over them.
+void walk_whole_tables() {
+    tree_reset();
+    if (tree_read_all() == 0) tree_release_all();
+    tree_reset();
+    if (tree_read_status() != 0) return;
+    tree_load_section(0);
+    tree_load_section(55);
+    tree_load_section(56);
+    tree_load_section(1000);
+    tree_reset();
+    if (tree_read_status() != 0) return;
+    tree_read_header();
+    while (tree_read_macro_block() == 0) {
+        TreeNode n;
+        tree_get_macro(&n);
+        tree_get_macro_pins(&n);
+    }
+    tree_read_design_part();
+    tree_release_all();
+}
+
 struct Hostile : vantor_test::TreeFileTest {};
 
 TEST_F(Hostile, DamagedCopiesOfADesign) {
@@ -132,6 +154,7 @@ TEST_F(Hostile, DamagedCopiesOfADesign) {
             tree_set_one_item_mode(one_item);
             try {
                 walk_everything();
+                walk_whole_tables();
             } catch (const MsgFatalJump&) {
                 // An oversized block is the allocator's fatal report, not a crash.
             }

@@ -314,3 +314,71 @@ TEST_F(Loader, WholeFileAsOneSection) {
 }
 
 }  // namespace
+
+namespace {
+
+// One MACRO with a GROUP, SIGNATURE, COLLECTOR and one EQUATIONS section,
+// then a CHIP block with one EQUATIONS section.
+Design block_design() {
+    Macro m;
+    m.pins = {N(1, "MA"), N(18, {N(1, "MB")})};
+    m.part.groups = {Group{N(1, "MG"), {N(1, "MA")}}};
+    m.part.signature = "MS";
+    m.part.collector = "MC";
+    m.part.sections = {Section{65, "", {N(24, {N(1, "MY"), N(1, "MA")})}, {}}};
+    Design d;
+    d.macros = {m};
+    d.pins = {N(1, "A")};
+    d.part.sections = {Section{65, "", {N(24, {N(1, "Y"), N(1, "A")})}, {}}};
+    return d;
+}
+
+TEST_F(Loader, WholeMacroBlockSizedFromItsSummary) {
+    use(block_design());
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_load_section(0), 0);
+    ASSERT_EQ(tree_load_section(55), 0);
+    // 500, name, type, 4 pin lines, 4 GROUP lines, 3 SIGNATURE lines,
+    // 2 COLLECTOR lines, 4 EQUATIONS lines and the sentinel, the closing record:
+    // the sum of the MACRO line lines + 2 + pin, GROUP, EQUATIONS + 1,
+    // SIGNATURE and COLLECTOR lines.
+    ASSERT_EQ(line_count(), 22);
+    EXPECT_EQ(line_code(0), 500);
+    EXPECT_EQ(line_text(1), "M1");
+    EXPECT_EQ(line_code(line_count() - 2), -5);
+    EXPECT_EQ(line_text(line_count() - 1), "ENDMACRO");
+    for (int16_t section : {19, 24, 26, 28, 42, 45, 47, 55}) EXPECT_EQ(tree_section_loaded(section), 1) << section;
+    // Loaded once: a second request reads nothing.
+    int16_t line = tree_line_number();
+    EXPECT_EQ(tree_load_section(55), 0);
+    EXPECT_EQ(tree_line_number(), line);
+}
+
+TEST_F(Loader, WholeDesignPartFromTheChipRecord) {
+    use(block_design());
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_load_section(0), 0);
+    ASSERT_EQ(tree_load_section(56), 0);
+    // CHIP line lines + 2 + pin lines + EQUATIONS lines + 1: the CHIP block,
+    // the section with its sentinel, and the end record after it.
+    ASSERT_EQ(line_count(), 2 + 2 + 2 + 4 + 1);
+    EXPECT_EQ(line_code(0), 60);
+    EXPECT_EQ(line_text(1), "CHIP1");
+    EXPECT_EQ(line_text(3), "A");
+    EXPECT_EQ(line_code(5), 65);
+    EXPECT_EQ(line_level(line_count() - 1), -9);
+    for (int16_t section : {15, 17, 18, 24, 26, 28, 42, 45, 47, 56}) EXPECT_EQ(tree_section_loaded(section), 1) << section;
+    EXPECT_EQ(tree_section_loaded(19), 0);  // no GROUP line in the table
+}
+
+TEST_F(Loader, DesignPartIsNotFoundOnceAGroupSectionWasLoaded) {
+    use(block_design());
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_load_section(0), 0);
+    ASSERT_EQ(tree_load_section(26), 0);
+    int16_t line = tree_line_number();
+    EXPECT_EQ(tree_load_section(56), 1);
+    EXPECT_EQ(tree_line_number(), line);
+}
+
+}  // namespace
