@@ -384,8 +384,11 @@ int16_t tree_read_groups() {
         groups = &macro->groups;
     else if (ChipRecord* c = chip())
         groups = &c->groups;
-    if (!groups) return 0;
-    if (groups->empty()) return 0;
+    // A part without GROUP blocks: the section is not in the file.
+    const MacroSummary* part = tree_current_macro_summary();
+    int16_t count = part ? part->group_count : tree_library_summary().group_count;
+    if (count <= 0) return tree_loader_state().read_all_mode ? 0 : 1;
+    if (!groups || groups->empty()) return 0;
     if (!tree_section_loaded(SEC_GROUPS)) {
         status = tree_load_section(SEC_GROUPS);
         if (status != 0) return status;
@@ -453,7 +456,9 @@ int16_t tree_read_macrefs() {
     int16_t status = tree_ensure_root(SEC_MACREFS);
     if (status != 0) return status;
     int16_t count = tree_macref_count();
-    if (count <= 0) return 0;
+    // A part without MACREF blocks: the section is not in the file (VECSTEP
+    // takes 1 for "no MACREF section").
+    if (count <= 0) return tree_loader_state().read_all_mode ? 0 : 1;
     if (!tree_section_loaded(SEC_MACREFS)) {
         status = tree_load_section(SEC_MACREFS);
         if (status != 0) return status;

@@ -182,6 +182,34 @@ TEST_F(Root, AbsentSignatureHoldsNoItem) {
     EXPECT_EQ(tree_get_pins(&node), 15);
 }
 
+TEST_F(Root, AbsentGroupAndMacrefSectionsAreAbsent) {
+    // VECSTEP takes 1 from the MACREF reader for "no MACREF section".
+    Design d;
+    d.pins = {N(1, "A")};
+    use(d);
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_read_header(), 0);
+    ASSERT_EQ(tree_read_chip(), 0);
+    ASSERT_EQ(tree_read_pins(), 0);
+    EXPECT_EQ(tree_read_groups(), 1);
+    EXPECT_EQ(tree_read_macrefs(), 1);
+    EXPECT_EQ(tree_macrefs_read(), 0);
+    TreeNode node;
+    EXPECT_EQ(tree_get_next_group(&node), 16);
+    EXPECT_EQ(tree_get_next_macref(&node), 30);
+    // The MACRO part of a design whose MACRO has none: the same.
+    vantor_test::reset_tree_library();
+    Design m;
+    m.macros = {Macro{}};
+    m.macros[0].pins = {N(1, "MA")};
+    m.pins = {N(1, "A")};
+    use(m);
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_read_macro(), 0);
+    EXPECT_EQ(tree_read_groups(), 1);
+    EXPECT_EQ(tree_read_macrefs(), 1);
+}
+
 TEST_F(Root, ChipPartAsOneSection) {
     Design d;
     d.pins = {N(1, "A"), N(1, "B")};
