@@ -399,6 +399,12 @@ int16_t tree_load_section(int16_t section) {
     const DesignSummary& lib_summary = tree_library_summary();
     bool chip_search = section == SEC_CHIP_PART || section == SEC_CHIP || section == SEC_DESIGN_PART ||
                        (section == SEC_PINS && !g_loader.loaded[17]);
+    // The next MACRO stands where the scan saw it, also after the rewind at
+    // the end of an item series of the MACRO before it.
+    if (section == SEC_MACRO_HEAD || section == SEC_MACRO_BLOCK) {
+        const MacroSummary* next = macro_summary_at(g_loader.macro_cursor);
+        if (next && next->start_line > 0) tree_seek_line(next->start_line);
+    }
     if (chip_search && lib_summary.chip_start_line > file.line_number) {
         tree_seek_line(lib_summary.chip_start_line);
         g_loader.loaded[0] = 1;

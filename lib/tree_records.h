@@ -21,6 +21,8 @@ constexpr int16_t TREE_MAX_MACROS = 10;
 constexpr int16_t TREE_MAX_SECTION_ORDER = 25;
 
 struct MacroSummary {
+    // The file line of the MACRO record.
+    int32_t start_line = 0;
     int16_t summary_mark = 1;
     int16_t header_blocks_a = 1;
     int16_t header_blocks_b = 1;

@@ -293,6 +293,7 @@ int16_t scan_file(DesignSummary& summary) {
         while (s.cur.code == TC_MACRO) {
             if (macro_count >= TREE_MAX_MACROS) throw Broken{};
             int32_t first_record = s.records;
+            int32_t start_line = s.start_line;
             PartCounts p;
             s.begin_block();
             // The header block of a MACRO is always there.
@@ -311,6 +312,7 @@ int16_t scan_file(DesignSummary& summary) {
             if (s.cur.code == TS_END) throw Broken{};
             CountedPtr<MacroSummary> macro = counted_new<MacroSummary>();
             fill_part(*macro, p);
+            macro->start_line = start_line;
             macro->macro_lines = to16(s.records - first_record + 1);
             summary.macros[static_cast<std::size_t>(macro_count)] = std::move(macro);
             ++macro_count;

@@ -376,3 +376,83 @@ TEST_F(Root, ResetThenASecondTreeFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each MACRO's sections walked item by item (or whole), then the design
+// part's equations twice (a rewind between the passes) and its statements:
+// the rewind at the end of each item series must not bring back an earlier
+// MACRO's head in place of the next one.
+struct PartsInTurn : vantor_test::TreeFileTest, ::testing::WithParamInterface<bool> {};
+
+TEST_P(PartsInTurn, EveryMacroThenTheDesignPart) {
+    Design d;
+    for (int i = 0; i < 2; ++i) {
+        Macro m;
+        m.name = "M" + std::to_string(i);
+        m.pins = {N(1, "P")};
+        m.part.sections = {Section{65, "", {eq("A", "B"), N(301), eq("C", "D")}, {}},
+                           Section{71, "", {N(101, "S"), N(102, "T")}, {}},
+                           Section{65, "", {eq("E", "F")}, {}}};
+        d.macros.push_back(m);
+    }
+    d.pins = {N(1, "A")};
+    d.part.sections = {Section{65, "", {eq("X", "Y"), eq("Z", "W")}, {}}, Section{71, "", {N(103, "U")}, {}}};
+    use(d);
+    tree_set_one_item_mode(GetParam());
+    int32_t start = mem_current_total();
+    {
+        TreeNode n;
+        ASSERT_EQ(tree_read_status(), 0);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(tree_read_macro(), 0) << i;
+            EXPECT_EQ(tree_current_macro()->name, "M" + std::to_string(i));
+            ASSERT_EQ(tree_read_equations(), 0) << i;
+            ASSERT_EQ(tree_get_next_equation(&n), 0);
+            EXPECT_EQ(n.children[0].text, "A");
+            ASSERT_EQ(tree_get_next_equation(&n), 0);
+            EXPECT_EQ(n.children[0].text, "C");
+            EXPECT_EQ(tree_get_next_equation(&n), 17);
+            ASSERT_EQ(tree_read_statements(), 0) << i;
+            ASSERT_EQ(tree_get_next_statement(&n), 0);
+            EXPECT_EQ(n.text, "S");
+            ASSERT_EQ(tree_get_next_statement(&n), 0);
+            EXPECT_EQ(n.text, "T");
+            EXPECT_EQ(tree_get_next_statement(&n), 22);
+            tree_release_statements();
+            ASSERT_EQ(tree_read_equations(), 0) << i;
+            ASSERT_EQ(tree_get_next_equation(&n), 0);
+            EXPECT_EQ(n.children[0].text, "E");
+            EXPECT_EQ(tree_get_next_equation(&n), 17);
+            tree_release_equations();
+            tree_release_equations();
+            EXPECT_EQ(tree_read_equations(), 1);  // no third EQUATIONS section
+        }
+        EXPECT_EQ(tree_read_macro(), 31);
+        ASSERT_EQ(tree_read_chip(), 0);
+        ASSERT_EQ(tree_read_pins(), 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(tree_read_equations(), 0) << pass;
+            ASSERT_EQ(tree_get_next_equation(&n), 0) << pass;
+            EXPECT_EQ(n.children[0].text, "X");
+            ASSERT_EQ(tree_get_next_equation(&n), 0);
+            EXPECT_EQ(n.children[0].text, "Z");
+            EXPECT_EQ(tree_get_next_equation(&n), 17);
+            tree_release_equations();
+            if (pass == 0) ASSERT_EQ(tree_open(), 0);
+        }
+        ASSERT_EQ(tree_read_statements(), 0);
+        ASSERT_EQ(tree_get_next_statement(&n), 0);
+        EXPECT_EQ(n.text, "U");
+        EXPECT_EQ(tree_get_next_statement(&n), 22);
+        tree_release_statements();
+        tree_release_all();
+        tree_reset();
+    }
+    EXPECT_EQ(mem_current_total(), start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PartsInTurn, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OneItem" : "Whole"; });
+
+}  // namespace
