@@ -405,6 +405,14 @@ int16_t tree_load_section(int16_t section) {
         const MacroSummary* next = macro_summary_at(g_loader.macro_cursor);
         if (next && next->start_line > 0) tree_seek_line(next->start_line);
     }
+    // A part's GROUP, MACREF, SIGNATURE and COLLECTOR blocks are searched
+    // within the part: after a rewind the search does not begin in an
+    // earlier MACRO and take that MACRO's block.
+    if (section == SEC_GROUPS || section == SEC_MACREFS || section == SEC_SIGNATURE || section == SEC_COLLECTOR) {
+        const MacroSummary* macro = tree_current_macro_summary();
+        int32_t part_start = macro ? macro->start_line : lib_summary.chip_start_line;
+        if (part_start > file.line_number) tree_seek_line(part_start);
+    }
     if (chip_search && lib_summary.chip_start_line > file.line_number) {
         tree_seek_line(lib_summary.chip_start_line);
         g_loader.loaded[0] = 1;

@@ -456,3 +456,33 @@ INSTANTIATE_TEST_SUITE_P(Modes, PartsInTurn, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OneItem" : "Whole"; });
 
 }  // namespace
+
+namespace {
+
+TEST_F(Root, DesignPartBlocksAfterARewindAreTheDesignPartsOwn) {
+    // A rewind (a second pass over the equations) puts the reading back at
+    // the file's start, before the MACRO and its own blocks.
+    use(macro_design());
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_read_chip(), 0);
+    ASSERT_EQ(tree_read_pins(), 0);
+    ASSERT_EQ(tree_open(), 0);
+    TreeNode node;
+    ASSERT_EQ(tree_read_groups(), 0);
+    ASSERT_EQ(tree_get_next_group(&node), 0);
+    EXPECT_EQ(node.children[0].text, "G");
+    ASSERT_EQ(tree_open(), 0);
+    ASSERT_EQ(tree_read_macrefs(), 0);
+    ASSERT_EQ(tree_get_next_macref(&node), 0);
+    EXPECT_EQ(node.children[0].text, "MAC1");
+    ASSERT_EQ(tree_open(), 0);
+    ASSERT_EQ(tree_read_signature(), 0);
+    ASSERT_EQ(tree_get_signature(&node), 0);
+    EXPECT_EQ(node.text, "S1");
+    ASSERT_EQ(tree_open(), 0);
+    ASSERT_EQ(tree_read_collector(), 0);
+    ASSERT_EQ(tree_get_collector(&node), 0);
+    EXPECT_EQ(node.text, "C1");
+}
+
+}  // namespace
