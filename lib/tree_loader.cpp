@@ -247,9 +247,10 @@ int16_t fill_table(TreeRecordRead first, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0) {
             first = tree_read_next_record();
+            // A line of the section that could not be read.
             if (first.at_end) {
                 line_table_free();
-                return 29;
+                return 3;
             }
         }
         line_set(static_cast<int16_t>(i), first.level, first.code, std::move(first.text));

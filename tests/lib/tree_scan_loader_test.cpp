@@ -382,3 +382,20 @@ TEST_F(Loader, DesignPartIsNotFoundOnceAGroupSectionWasLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Loader, ASectionCutShortAfterTheScanIsAFailedRead) {
+    Design d;
+    d.pins = {N(1, "A")};
+    d.part.sections = {Section{65, "", {N(24, {N(1, "Y"), N(1, "A")}), N(24, {N(1, "Z"), N(1, "A")})}, {}}};
+    use(d);
+    ASSERT_EQ(tree_read_status(), 0);  // scanned whole; the file is closed again
+    std::vector<std::string> lines = tree_lines(d);
+    lines.resize(lines.size() - 4);  // the last equation's lines, the sentinel, the end record
+    use_lines(lines);
+    EXPECT_EQ(tree_load_section(26), 3);
+    EXPECT_EQ(line_count(), 0);
+}
+
+}  // namespace
