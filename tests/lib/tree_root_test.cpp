@@ -439,7 +439,9 @@ TEST_P(PartsInTurn, EveryMacroThenTheDesignPart) {
             EXPECT_EQ(n.children[0].text, "Z");
             EXPECT_EQ(tree_get_next_equation(&n), 17);
             tree_release_equations();
-            if (pass == 0) ASSERT_EQ(tree_open(), 0);
+            if (pass == 0) {
+                ASSERT_EQ(tree_open(), 0);
+            }
         }
         ASSERT_EQ(tree_read_statements(), 0);
         ASSERT_EQ(tree_get_next_statement(&n), 0);
