@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "lib/tree_reader.h"
@@ -94,6 +95,10 @@ DesignSummary* tree_summary_in_use();
 // Reads one record from the file (level, code, text); sets at_end when the
 // file is exhausted.
 TreeRecordRead tree_read_next_record();
+// The search of a section load: the section's first record from the
+// current position, or nothing (the position is then wherever the search
+// stopped; tree_load_section goes back to where it began).
+std::optional<TreeRecordRead> tree_find_section(int16_t section);
 // Skips whole lines until the reader stands at the start of the given line,
 // rewinding first when it is already past it.
 void tree_seek_line(int32_t line);

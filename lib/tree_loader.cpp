@@ -13,6 +13,16 @@ std::array<int32_t, KIND_COUNT> g_item_resume{};
 // A CONDITIONS record has been passed inside the current STATE section.
 int16_t g_conditions_passed = 0;
 
+// What the last search found: the section's line count, the file line of its
+// first record, and for a section group its kind and number in the part.
+struct FoundSection {
+    int32_t count = -1;
+    int32_t start = 0;
+    int16_t k = 0;
+    int16_t code = 0;
+};
+FoundSection g_found;
+
 bool loaded_flag_known(int16_t section) {
     switch (section) {
     case 0: case 10: case 15: case 17: case 18: case 19: case 24: case 26: case 28:
@@ -331,56 +341,15 @@ int16_t tree_section_loaded(int16_t section) {
     return g_loader.loaded[static_cast<std::size_t>(section)];
 }
 
-int16_t tree_load_section(int16_t section) {
+// The search of a load (step 6): from the current position, or from where
+// the scan saw the section, the first record that meets the section's test.
+// Its line count and place are left in g_found for tree_load_section.
+std::optional<TreeRecordRead> tree_find_section(int16_t section) {
+    g_found = FoundSection{};
+    TreeFileState& file = tree_file_state();
+    if (!file.file) return std::nullopt;
     int16_t kind = item_series_kind(section);
     bool group_section = section == SEC_EQUATIONS || section == SEC_STATE || section == SEC_SIMULATION;
-    if (section == SEC_HEADER) {
-        if (g_loader.header_loaded) return 0;
-    } else if (section != SEC_NEXT_SECTION && kind < 0 && !group_section && tree_section_loaded(section) != 0) {
-        return 0;
-    }
-    // A section group is loaded again for each further group of its kind in
-    // the current part; a part without a further one is answered 1.
-    if (group_section && g_loader.loaded[static_cast<std::size_t>(section)]) {
-        int16_t code = section == SEC_EQUATIONS ? TC_EQUATIONS : section == SEC_STATE ? TC_STATE : TC_SIMULATION;
-        if (g_loader.loaded[1000] || g_loader.read_all_mode) return 0;
-        if (order_index(current_part(), code, static_cast<int16_t>(sections_found(code) + 1)) < 0) return 1;
-    }
-
-    line_table_free();
-    TreeFileState& file = tree_file_state();
-    if (!file.file) {
-        int16_t status = tree_reopen_at_resume();
-        if (status != 0) return status;
-    }
-
-    if (kind >= 0 && g_loader.one_item_mode) {
-        if (g_loader.series_ended[kind]) {
-            g_loader.series_ended[kind] = 0;
-            reset_series_counters(kind);
-            tree_rewind();
-            return 1;
-        }
-        bool any_ended = false;
-        for (int16_t k = 0; k < KIND_COUNT; ++k) any_ended = any_ended || g_loader.series_ended[k];
-        if (!any_ended && g_loader.rewind_before_next_group) {
-            tree_rewind();
-            g_loader.rewind_before_next_group = 0;
-        }
-    }
-    if (kind >= 0) {
-        // An item series that was never begun has nothing to hand out.
-        bool begun = g_loader.inside[kind] != 0;
-        if (!g_loader.one_item_mode || !begun) return 1;
-        if (g_loader.counter[kind] >= g_loader.section_items[kind]) {
-            g_loader.series_ended[kind] = 0;
-            reset_series_counters(kind);
-            return 1;
-        }
-        if (g_item_resume[kind] > 0) tree_seek_line(g_item_resume[kind]);
-    }
-
-    int32_t noted = file.line_number;
     PartInfo part = current_part();
     int16_t found_k = 0;
     int16_t found_code = 0;
@@ -390,7 +359,7 @@ int16_t tree_load_section(int16_t section) {
         found_code = section == SEC_EQUATIONS ? TC_EQUATIONS : section == SEC_STATE ? TC_STATE : TC_SIMULATION;
         found_k = static_cast<int16_t>(sections_found(found_code) + 1);
         int16_t i = order_index(part, found_code, found_k);
-        if (i < 0) return 1;
+        if (i < 0) return std::nullopt;
         tree_seek_line((*part.order_starts)[static_cast<std::size_t>(i)]);
     }
     if (file.line_number < 3) tree_seek_line(3);
@@ -450,11 +419,73 @@ int16_t tree_load_section(int16_t section) {
         if (kind >= 0 && first.level == sentinel) break;
         if (group_section) break;  // the noted place held no such section
     }
-    if (count <= 0 || first.at_end) {
+    if (count <= 0 || first.at_end) return std::nullopt;
+    g_found.count = count;
+    g_found.start = section_start;
+    g_found.k = found_k;
+    g_found.code = found_code;
+    return first;
+}
+
+int16_t tree_load_section(int16_t section) {
+    int16_t kind = item_series_kind(section);
+    bool group_section = section == SEC_EQUATIONS || section == SEC_STATE || section == SEC_SIMULATION;
+    if (section == SEC_HEADER) {
+        if (g_loader.header_loaded) return 0;
+    } else if (section != SEC_NEXT_SECTION && kind < 0 && !group_section && tree_section_loaded(section) != 0) {
+        return 0;
+    }
+    // A section group is loaded again for each further group of its kind in
+    // the current part; a part without a further one is answered 1.
+    if (group_section && g_loader.loaded[static_cast<std::size_t>(section)]) {
+        int16_t code = section == SEC_EQUATIONS ? TC_EQUATIONS : section == SEC_STATE ? TC_STATE : TC_SIMULATION;
+        if (g_loader.loaded[1000] || g_loader.read_all_mode) return 0;
+        if (order_index(current_part(), code, static_cast<int16_t>(sections_found(code) + 1)) < 0) return 1;
+    }
+
+    line_table_free();
+    TreeFileState& file = tree_file_state();
+    if (!file.file) {
+        int16_t status = tree_reopen_at_resume();
+        if (status != 0) return status;
+    }
+
+    if (kind >= 0 && g_loader.one_item_mode) {
+        if (g_loader.series_ended[kind]) {
+            g_loader.series_ended[kind] = 0;
+            reset_series_counters(kind);
+            tree_rewind();
+            return 1;
+        }
+        bool any_ended = false;
+        for (int16_t k = 0; k < KIND_COUNT; ++k) any_ended = any_ended || g_loader.series_ended[k];
+        if (!any_ended && g_loader.rewind_before_next_group) {
+            tree_rewind();
+            g_loader.rewind_before_next_group = 0;
+        }
+    }
+    if (kind >= 0) {
+        // An item series that was never begun has nothing to hand out.
+        bool begun = g_loader.inside[kind] != 0;
+        if (!g_loader.one_item_mode || !begun) return 1;
+        if (g_loader.counter[kind] >= g_loader.section_items[kind]) {
+            g_loader.series_ended[kind] = 0;
+            reset_series_counters(kind);
+            return 1;
+        }
+        if (g_item_resume[kind] > 0) tree_seek_line(g_item_resume[kind]);
+    }
+
+    int32_t noted = file.line_number;
+    std::optional<TreeRecordRead> found = tree_find_section(section);
+    if (!found) {
         tree_seek_line(noted);
         return 1;
     }
-    int16_t status = fill_table(std::move(first), count);
+    int32_t section_start = g_found.start;
+    int16_t found_k = g_found.k;
+    int16_t found_code = g_found.code;
+    int16_t status = fill_table(std::move(*found), g_found.count);
     if (status != 0) return status;
 
     switch (section) {
