@@ -218,7 +218,7 @@ int16_t tree_reset() {
     tree_reset_statement_reader();
     tree_reset_state_reader();
     // The next gate builds the root afresh from a new scan.
-    tree_library_summary_mut() = DesignSummary{};
+    tree_reset_summaries();
     return result;
 }
 

@@ -90,6 +90,8 @@ TreeFileState& tree_file_state();
 TreeLoaderState& tree_loader_state();
 TreeDesignState& tree_design_state();
 DesignSummary& tree_library_summary_mut();
+// Empties the library summary and forgets the summary in use (the reset).
+void tree_reset_summaries();
 DesignSummary* tree_summary_in_use();
 
 // Reads one record from the file (level, code, text); sets at_end when the

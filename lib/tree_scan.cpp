@@ -373,6 +373,13 @@ int16_t scan_file(DesignSummary& summary) {
 }  // namespace
 
 DesignSummary& tree_library_summary_mut() { return g_library_summary; }
+
+void tree_reset_summaries() {
+    g_library_summary = DesignSummary{};
+    // A program's own summary may not outlive the file it described; until
+    // the next scan the (empty) library summary answers.
+    g_summary_in_use = nullptr;
+}
 const DesignSummary& tree_library_summary() { return g_library_summary; }
 DesignSummary* tree_summary_in_use() { return g_summary_in_use ? g_summary_in_use : &g_library_summary; }
 

@@ -2,6 +2,8 @@
 // MACRO, then the CHIP part), and the releases.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "lib/mem.h"
 #include "lib/symbol_table.h"
 #include "lib/tree_reader.h"
@@ -485,6 +487,29 @@ TEST_F(Root, DesignPartBlocksAfterARewindAreTheDesignPartsOwn) {
     ASSERT_EQ(tree_read_collector(), 0);
     ASSERT_EQ(tree_get_collector(&node), 0);
     EXPECT_EQ(node.text, "C1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Root, ResetForgetsAProgramsOwnSummary) {
+    Design d;
+    d.pins = {N(1, "A")};
+    d.pins2 = std::vector<Node>{N(1, "B")};
+    d.pins3 = std::vector<Node>{};
+    use(d);
+    ASSERT_EQ(tree_read_status(), 0);
+    {
+        auto own = std::make_unique<DesignSummary>();
+        ASSERT_EQ(tree_scan(own.get()), 0);
+        EXPECT_EQ(tree_summary_value(56), 2);
+        tree_reset();
+    }
+    // The program's summary is gone; the reset's empty summary answers.
+    EXPECT_EQ(tree_summary_value(56), 0);
+    ASSERT_EQ(tree_read_status(), 0);
+    EXPECT_EQ(tree_summary_value(56), 2);
 }
 
 }  // namespace
