@@ -316,6 +316,9 @@ int16_t tree_read_chip() {
     int16_t status = tree_ensure_root(SEC_CHIP);
     if (status != 0) return status;
     if (!chip()) return 1;
+    // Read with the whole CHIP part already: the table holds the part's
+    // lines, not the name and device records alone.
+    if (g_design.chip_read && chip()->device) return 0;
     if (!tree_section_loaded(SEC_CHIP)) {
         status = tree_load_section(SEC_CHIP);
         if (status != 0) return status;
@@ -329,6 +332,7 @@ int16_t tree_read_pins() {
     int16_t status = tree_ensure_root(SEC_PINS);
     if (status != 0) return status;
     if (!chip()) return 1;
+    if (g_design.pins_read) return 0;
     if (!tree_section_loaded(SEC_PINS)) {
         status = tree_load_section(SEC_PINS);
         if (status != 0) return status;

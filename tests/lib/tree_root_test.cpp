@@ -235,6 +235,18 @@ TEST_F(Root, ChipPartAsOneSection) {
     EXPECT_EQ(tree_chip_part_read(99), -1);
     // The pin ranges: start at the chip number, the first list's length after it.
     EXPECT_EQ(tree_in_pin_range1(20), 0);
+    // The CHIP name and the pin lists came with the part: reading them again
+    // keeps what was read, it does not take the part's lines for theirs.
+    int16_t entries = sym_count(0);
+    ASSERT_EQ(tree_read_chip(), 0);
+    ASSERT_EQ(tree_get_chip(&node), 0);
+    EXPECT_EQ(node.code, 12);
+    EXPECT_EQ(node.text, "CHIP1");
+    ASSERT_EQ(tree_read_pins(), 0);
+    ASSERT_EQ(tree_get_pins(&node), 0);
+    ASSERT_EQ(node.child_count(), 2);
+    EXPECT_EQ(node.children[0].text, "A");
+    EXPECT_EQ(sym_count(0), entries);
 }
 
 TEST_F(Root, OneItemModeReleasesThePinListsAsTheyAreHandedOut) {
