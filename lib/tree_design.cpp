@@ -297,6 +297,9 @@ void tree_release_root() {
 
 int16_t tree_read_header() {
     int16_t status = tree_ensure_root(SEC_HEADER);
+    // Read again after its release: the header's lines are long gone from
+    // the line table, so they are loaded afresh.
+    if (status == 0 && !g_design.header_read) tree_loader_state().header_loaded = 0;
     if (status == 0) status = tree_load_section(SEC_HEADER);
     if (status != 0) return status;
     if (g_design.header_read) return 0;

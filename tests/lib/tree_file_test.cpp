@@ -155,6 +155,23 @@ TEST_F(TreeFile, HeaderGettersBeforeTheHeaderIsRead) {
     for (auto g : getters) EXPECT_EQ(g(&n), expected++);
 }
 
+TEST_F(TreeFile, HeaderReadAgainAfterItsRelease) {
+    Design d;
+    d.pins = {N(1, "A"), N(1, "B")};
+    use(d);
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_read_header(), 0);
+    tree_release_header();
+    TreeNode n;
+    EXPECT_EQ(tree_get_title(&n), 5);
+    ASSERT_EQ(tree_read_pins(), 0);  // another section in the line table now
+    ASSERT_EQ(tree_read_header(), 0);
+    ASSERT_EQ(tree_get_title(&n), 0);
+    EXPECT_EQ(n.text, "title");
+    ASSERT_EQ(tree_get_date(&n), 0);
+    EXPECT_EQ(n.text, "date");
+}
+
 TEST_F(TreeFile, IntToText) {
     std::string buffer;
     tree_int_to_text(buffer, 0);
