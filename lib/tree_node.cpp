@@ -39,6 +39,11 @@ counted_vector<TreeNode> node_array_new(int16_t count) {
     return nodes;
 }
 
+char* str_new(int16_t size) {
+    if (size <= 0) return nullptr;
+    return static_cast<char*>(mem_alloc(static_cast<uint16_t>(size), 1));
+}
+
 TreeNode* node_new() { return counted_new<TreeNode>().release(); }
 
 void node_reset(TreeNode& node) { node = TreeNode{}; }

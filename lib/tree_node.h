@@ -198,6 +198,11 @@ void node_free(TreeNode* node);
 // SEQFUSE profile the unbound texts of the walked nodes are released too).
 void node_free_children(TreeNode* node);
 
+// A zeroed text buffer of size bytes from the counted allocator (release
+// with mem_free); null for a size of 0 or less. The readers keep their texts
+// in std::string; this serves callers that need a plain buffer.
+char* str_new(int16_t size);
+
 // Fills the node from the line at the cursor and its descendants; the cursor
 // ends on the subtree's last line. 0; 29 when a line has more than 255
 // children or the subtree runs past the loaded lines.

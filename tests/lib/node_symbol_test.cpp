@@ -55,6 +55,15 @@ TEST_F(NodeTest, FreshNodesAndBuffers) {
     n->children = node_array_new(3);
     node_free(n);
     node_free(nullptr);
+    EXPECT_EQ(str_new(0), nullptr);
+    EXPECT_EQ(str_new(-1), nullptr);
+    int32_t before = mem_current_total();
+    char* text = str_new(5);
+    ASSERT_NE(text, nullptr);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(text[i], 0) << i;
+    EXPECT_GT(mem_current_total(), before);
+    mem_free(text);
+    EXPECT_EQ(mem_current_total(), before);
 }
 
 TEST_F(NodeTest, BuildingFromLines) {
