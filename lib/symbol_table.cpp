@@ -70,6 +70,10 @@ const std::string& entry_at(int16_t table, int16_t i) {
     return g_tables[table].entries[static_cast<std::size_t>(i - 1)];
 }
 
+// Every entry carries its flag character; an empty text becomes a plain
+// empty name.
+std::string flagged_entry(const std::string& flagged_text) { return flagged_text.empty() ? " " : flagged_text; }
+
 bool in_table(int16_t table, int16_t i) { return valid_table(table) && i >= 1 && i <= g_tables[table].count; }
 
 }  // namespace
@@ -184,7 +188,7 @@ const std::string& sym_entry_table2(int16_t i) { return entry_at(2, i); }
 void sym_set_entry(int16_t table, int16_t i, const std::string& flagged_text) {
     if (i == 0) msg_fatal(1, 90);
     if (table < 0 || table > 2 || !in_table(table, i)) return;
-    g_tables[table].entries[static_cast<std::size_t>(i - 1)] = flagged_text;
+    g_tables[table].entries[static_cast<std::size_t>(i - 1)] = flagged_entry(flagged_text);
 }
 
 void sym_append_entry(int16_t i, const std::string& flagged_text) {
@@ -192,7 +196,7 @@ void sym_append_entry(int16_t i, const std::string& flagged_text) {
     SymbolTable& t = g_tables[0];
     if (i < 1 || i > t.count + 1 || t.count == INT16_MAX) return;
     sym_grow(0);
-    t.entries[static_cast<std::size_t>(i - 1)] = flagged_text;
+    t.entries[static_cast<std::size_t>(i - 1)] = flagged_entry(flagged_text);
     ++t.count;
 }
 

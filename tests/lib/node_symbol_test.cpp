@@ -296,6 +296,13 @@ TEST_F(SymbolTest, EntryAccessAndZ9) {
     EXPECT_EQ(sym_count(0), 2);
     sym_set_entry(0, 2, "/B");
     EXPECT_EQ(sym_entry(2), "/B");
+    // An entry always keeps its flag character, so a lookup over it is safe.
+    sym_append_entry(3, "");
+    EXPECT_EQ(sym_entry(3), " ");
+    sym_set_entry(0, 1, "");
+    EXPECT_EQ(sym_entry(1), " ");
+    TreeNode b = sym_find("B", 0);
+    EXPECT_EQ(b.symbol_index, 1);
     testing::internal::CaptureStdout();
     bool fatal = false;
     try {
