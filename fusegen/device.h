@@ -95,7 +95,9 @@ struct SharedFuseRecord {
     std::vector<int16_t> pin_sets[5][4];
 };
 
-struct DeviceRecord {
+// The device record of the description file (named apart from the device
+// tables' DeviceRecord of lib/device_table.h).
+struct PalDeviceRecord {
     int16_t pins = 0;
     int16_t fuse_count = 0;
     int16_t fuse_rows = 0;
@@ -129,7 +131,7 @@ struct DeviceRecord {
 
 // The one current device of the run.
 struct DeviceHandle {
-    DeviceRecord* record = nullptr;        // only when result is 0
+    PalDeviceRecord* record = nullptr;        // only when result is 0
     SharedFuseRecord* shared = nullptr;    // only when result is 0
     int16_t result = 0;                    // load result 0..3
 };
@@ -149,6 +151,11 @@ int16_t load_device(std::string& name);
 // True when "PALPDF.PDF" in the current directory has an entry of exactly this name.
 bool device_file_has(const char* name);
 void free_device();
+// The token reader of the loader: "%d", "%ld" and the line skip, which
+// advances the line counter only when it meets a line end.
+int16_t pdf_read_int();
+int32_t pdf_read_long();
+void pdf_skip_line();
 const DeviceHandle& device_handle();
 // The name the record was loaded under (upper-cased); empty when none.
 const std::string& device_record_name();

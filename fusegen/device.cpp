@@ -1,0 +1,1313 @@
+// Loader of the device description file "PALPDF.PDF" and the device record's
+// accessors and numbered properties.
+//
+// The file is read token by token. Line ends matter only in the directory and
+// where the loader skips to a line number; the line counter follows the
+// layout rules of a device block, not the line ends that tokens pass over.
+// Every number that indexes a table, counts entries or names a row or column
+// is checked here, so that a damaged description is a format error of the
+// load and never a wild access later.
+
+#include "fusegen/device.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "lib/device_table.h"
+#include "lib/messages.h"
+#include "platform/dos_file.h"
+
+void pdf_skip_line_uncounted();
+
+namespace {
+
+constexpr int16_t kMaxMacrocells = 64;
+constexpr int16_t kMaxFeatureMasks = 40;
+constexpr int16_t kMaxSelectCodes = 15;
+constexpr int16_t kMaxNameLength = 19;
+constexpr int16_t kMaxSharingNumbers = 79;
+// No device has more pins, inputs or list entries than this; a larger count
+// can only come from a damaged file.
+constexpr int32_t kMaxListCount = 512;
+constexpr int32_t kMaxPinNumber = 96;
+// The fuse array is one counted block: rows x (columns / 4 + 1) bytes.
+constexpr int32_t kMaxMatrixBytes = 65530;
+
+// Ends a load with the format-error result.
+struct PdfFormatError {};
+
+// --- loader state (one load per run) ---
+struct LoaderState {
+    std::FILE* file = nullptr;
+    int16_t result = 0;
+    int32_t line = 1;
+    bool found = false;
+    int16_t entries_passed = 0;
+    int16_t header_line = 0, special_line = 0, fuse_count = 0, flags = 0;
+    bool is_48r24 = false;
+    bool banked = false;
+    std::string short_name;
+    int32_t macrocell_numbers[kMaxMacrocells] = {};
+    int16_t macrocell_table_count = 0;
+    int32_t feature_masks[kMaxFeatureMasks] = {};
+    int16_t feature_mask_count = 0;
+    int32_t select_codes[kMaxSelectCodes] = {};
+    int16_t select_code_count = 0;
+    bool feature_bits[16] = {};
+    bool select_bits[6] = {};
+    bool pending_note = false;
+    PalDeviceRecord* record = nullptr;
+    SharedFuseRecord* shared = nullptr;
+};
+LoaderState g_load;
+
+DeviceHandle g_handle;
+std::string g_record_name;
+int16_t g_cached_macrocell = -1;  // index into record->macrocells
+
+PalDeviceRecord* rec() { return g_handle.record; }
+
+// --- token reader ---
+
+int pdf_getc() { return std::fgetc(g_load.file); }
+
+// Skips blanks, tabs and line ends; returns the first other character (or EOF).
+int pdf_skip_space() {
+    int c = pdf_getc();
+    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') c = pdf_getc();
+    return c;
+}
+
+int32_t pdf_read_number(int32_t low, int32_t high) {
+    int c = pdf_skip_space();
+    bool negative = false;
+    if (c == '-' || c == '+') {
+        negative = c == '-';
+        c = pdf_getc();
+    }
+    if (c == EOF || !std::isdigit(c)) throw PdfFormatError{};
+    int64_t value = 0;
+    while (c != EOF && std::isdigit(c)) {
+        value = value * 10 + (c - '0');
+        if (value > 2147483648LL) throw PdfFormatError{};
+        c = pdf_getc();
+    }
+    if (c != EOF) std::ungetc(c, g_load.file);
+    if (negative) value = -value;
+    if (value < low || value > high) throw PdfFormatError{};
+    return static_cast<int32_t>(value);
+}
+
+std::string pdf_read_word() {
+    int c = pdf_skip_space();
+    if (c == EOF) throw PdfFormatError{};
+    std::string word;
+    while (c != EOF && !std::isspace(c)) {
+        word.push_back(static_cast<char>(c));
+        c = pdf_getc();
+    }
+    if (c != EOF) std::ungetc(c, g_load.file);
+    return word;
+}
+
+// A count of entries that follow: negative or huge counts are damage.
+int16_t pdf_read_count() { return static_cast<int16_t>(pdf_read_number(0, kMaxListCount)); }
+
+// A row of the fuse array, 0 for none.
+int16_t pdf_read_row() {
+    int16_t row = pdf_read_int();
+    if (row < 0 || row > rec()->fuse_rows) throw PdfFormatError{};
+    return row;
+}
+
+// A list stored in reverse file order: each number is put in front.
+void pdf_read_reversed(std::vector<int16_t>& list, int16_t count) {
+    list.clear();
+    for (int16_t i = 0; i < count; ++i) list.insert(list.begin(), pdf_read_int());
+}
+
+void pdf_read_counted_reversed(std::vector<int16_t>& list) { pdf_read_reversed(list, pdf_read_count()); }
+
+void pdf_skip_numbers(int16_t count) {
+    for (int16_t i = 0; i < count; ++i) pdf_read_long();
+}
+
+void screen(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// --- macrocells ---
+
+MacrocellRecord* find_macrocell(int16_t number) {
+    PalDeviceRecord* r = rec();
+    if (!r) return nullptr;
+    if (g_cached_macrocell >= 0 && g_cached_macrocell < static_cast<int16_t>(r->macrocells.size()) &&
+        r->macrocells[g_cached_macrocell].number == number)
+        return &r->macrocells[g_cached_macrocell];
+    for (size_t i = 0; i < r->macrocells.size(); ++i) {
+        if (r->macrocells[i].number == number) {
+            g_cached_macrocell = static_cast<int16_t>(i);
+            return &r->macrocells[i];
+        }
+    }
+    return nullptr;
+}
+
+// During loading the record is not yet in the handle.
+MacrocellRecord* loading_macrocell(int16_t number) {
+    for (auto& m : g_load.record->macrocells)
+        if (m.number == number) return &m;
+    return nullptr;
+}
+
+// --- directory and header ---
+
+void pdf_skip_to_line(int32_t target) {
+    while (g_load.line < target) {
+        int before = g_load.line;
+        pdf_skip_line();
+        if (g_load.line == before) throw PdfFormatError{};  // the file ended
+    }
+}
+
+void read_device_header() {
+    PalDeviceRecord* r = g_load.record;
+    pdf_skip_to_line(g_load.header_line);
+    g_load.line = g_load.header_line;
+    r->fuse_count = g_load.fuse_count;
+    r->directory_flags = g_load.flags;
+    r->pins = static_cast<int16_t>(pdf_read_number(1, kMaxPinNumber));
+    r->fuse_rows = static_cast<int16_t>(pdf_read_number(0, 32767));
+    r->row_fuses = static_cast<int16_t>(pdf_read_number(0, 32767));
+    g_load.line += 1;
+    int16_t p = pdf_read_count();
+    for (int16_t i = 0; i < p; ++i) {
+        PalDeviceRecord::InputColumn entry;
+        entry.pin = pdf_read_int();
+        entry.column = pdf_read_int();
+        r->input_columns.insert(r->input_columns.begin(), entry);
+    }
+    g_load.line += p + 1;
+    int16_t m = pdf_read_int();
+    if (m < 0 || m > kMaxMacrocells) throw PdfFormatError{};
+    g_load.macrocell_table_count = m;
+    r->macrocell_count = m;
+    for (int16_t i = 0; i < m; ++i) g_load.macrocell_numbers[i] = pdf_read_number(1, 32767);
+    g_load.line += g_load.is_48r24 ? 3 : 2;
+    pdf_read_counted_reversed(r->gnd_list);
+    g_load.line += 1;
+    pdf_read_counted_reversed(r->vcc_list);
+    g_load.line += 1;
+    r->bank_count = pdf_read_int();
+    g_load.banked = r->bank_count > 1;
+    g_load.line += 1;
+    int16_t f = pdf_read_count();
+    if (f > kMaxFeatureMasks) throw PdfFormatError{};
+    g_load.feature_mask_count = f;
+    for (int16_t i = 0; i < f; ++i) g_load.feature_masks[i] = pdf_read_long();
+    g_load.line += 2;
+    int16_t s = pdf_read_count();
+    if (s > kMaxSelectCodes) throw PdfFormatError{};
+    g_load.select_code_count = s;
+    for (int16_t i = 0; i < s; ++i) g_load.select_codes[i] = pdf_read_long();
+    g_load.line += 2;
+}
+
+// --- special items ---
+
+void read_special_item(bool& bad_item) {
+    PalDeviceRecord* r = g_load.record;
+    int16_t item = pdf_read_int();
+    if (item == 4 || item == 5) {
+        int16_t b = pdf_read_int();
+        int16_t c = pdf_read_int();
+        if (item == 4) {
+            for (auto& e : r->input_columns)
+                if (e.pin == b) e.column = c;
+        } else {
+            r->input_columns.insert(r->input_columns.begin(), PalDeviceRecord::InputColumn{b, c});
+        }
+        return;
+    }
+    int16_t j = pdf_read_int();
+    auto count = [&]() {
+        if (j < 0 || j > kMaxListCount) throw PdfFormatError{};
+        return j;
+    };
+    switch (item) {
+    case 1: r->fuse_rows = j; break;
+    case 2: r->row_fuses = j; break;
+    case 3:
+        for (auto& e : r->input_columns)
+            if (e.pin == j) e.column = 0;
+        break;
+    case 6:
+        if (j < 0 || j > kMaxMacrocells) throw PdfFormatError{};
+        g_load.macrocell_table_count = j;
+        r->macrocell_count = j;
+        for (int16_t i = 0; i < j; ++i) g_load.macrocell_numbers[i] = pdf_read_number(1, 32767);
+        break;
+    case 7: r->macrocell_count = j; break;
+    case 8: pdf_read_reversed(r->vcc_list, count()); break;
+    case 9:
+    case 11: pdf_skip_numbers(count()); break;
+    case 10: break;
+    case 12: pdf_read_reversed(r->gnd_list, count()); break;
+    case 13: pdf_read_reversed(r->fourth_list, count()); break;
+    case 14: r->polarity_sense = j; break;
+    case 15: r->pin_class_mask = j; break;
+    case 16:
+        for (int16_t i = 0, n = count(); i < n; ++i) {
+            BankFuseGroup group;
+            group.number = pdf_read_int();
+            group.capacity = static_cast<int16_t>(pdf_read_number(0, kMaxMacrocells));
+            group.members.assign(group.capacity, 0);
+            r->bank_groups.push_back(group);
+        }
+        break;
+    case 17: r->option_word2 = j; break;
+    case 18: r->option_flags = j; break;
+    case 19: r->option_word1 = j; break;
+    case 20: r->option_word3 = j; break;
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25: {
+        auto& sets = g_load.shared->pin_sets[item - 21];
+        pdf_read_reversed(sets[0], count());
+        for (int k = 1; k < 4; ++k) pdf_read_counted_reversed(sets[k]);
+        break;
+    }
+    case 26: pdf_read_reversed(r->list5, count()); break;
+    case 27: pdf_read_reversed(r->list6, count()); break;
+    case 28: pdf_read_reversed(r->list7, count()); break;
+    default: bad_item = true; break;
+    }
+}
+
+// --- macrocell lines ---
+
+void expand_feature_mask(int16_t index) {
+    int32_t mask = g_load.feature_masks[index - 1];
+    for (int bit = 0; bit < 16; ++bit) g_load.feature_bits[bit] = (mask & (1 << (15 - bit))) != 0;
+}
+
+void read_storage_select(MacrocellRecord& m) {
+    int16_t marker = pdf_read_int();
+    if (marker != -2) screen("Error is in PDF FFSI Storage Select I.\n");
+    int16_t s = pdf_read_int();
+    switch (s) {
+    case 0: g_load.pending_note = true; break;
+    case 1:
+    case 2: m.output_storage = 2; break;
+    case 3:
+    case 4:
+        m.storage_word2 = pdf_read_int();
+        m.storage_word1 = pdf_read_int();
+        m.output_storage = 5;
+        break;
+    case 5:
+        m.storage_word3 = pdf_read_int();
+        m.storage_word1 = 4;
+        break;
+    default: screen("Error is in PDF FFSI Storage Select II.\n"); break;
+    }
+}
+
+void read_dual_sum(MacrocellRecord& m) {
+    if (g_load.pending_note) {
+        m.left_sum_row_offset = pdf_read_int();
+        m.right_sum_term_count = pdf_read_int();
+        g_load.pending_note = false;
+        return;
+    }
+    m.dual_sum_flags = pdf_read_int();
+    m.right_sum_trst_row = pdf_read_row();
+    m.left_sum_row_offset = pdf_read_int();
+    m.right_sum_term_count = pdf_read_int();
+    m.bank_group_kind = pdf_read_int();
+    m.bank_group_number = pdf_read_int();
+    if (m.dual_sum_flags & 1) {
+        if (!bank_fuse_add(m.bank_group_kind, m.bank_group_number, m.number)) screen("Bank fuse error, Call NORDAX\n");
+    }
+}
+
+void read_macrocell_line(MacrocellRecord& m, int16_t& previous_index) {
+    PalDeviceRecord* r = g_load.record;
+    m.term_count = static_cast<int16_t>(pdf_read_number(0, 32767));
+    m.first_row = pdf_read_row();
+    if (m.term_count > 0 && (m.first_row == 0 || m.first_row + m.term_count - 1 > r->fuse_rows))
+        throw PdfFormatError{};
+    int16_t index = pdf_read_int();
+    if (index < 1 || index > kMaxFeatureMasks || index > g_load.feature_mask_count) throw PdfFormatError{};
+    if (g_load.banked) pdf_read_int();
+    if (index != previous_index) expand_feature_mask(index);
+    previous_index = index;
+    const bool* bits = g_load.feature_bits;
+    if (bits[0]) m.flag_a = 1;
+    if (bits[1]) m.flag_b = 1;
+    if (bits[2]) read_storage_select(m);
+    if (bits[3]) m.output_storage = 2;
+    if (bits[5]) read_dual_sum(m);
+    if (bits[6]) m.flag_c = 1;
+    if (bits[7]) {
+        int16_t owner = pdf_read_int();
+        int16_t ascending = pdf_read_int();
+        if (r->option_flags & 8)
+            m.alternate_row_owner = owner;
+        else
+            m.row_owner = owner;
+        m.ascending = ascending == 1 ? 1 : 0;
+    }
+    if (bits[9]) m.cmbf_row = pdf_read_row();
+    if (bits[10]) m.trst_row = pdf_read_row();
+    if (bits[11]) m.clkf_row = pdf_read_row();
+    if (bits[12]) m.setf_row = pdf_read_row();
+    if (bits[13]) m.rstf_row = pdf_read_row();
+    if (bits[14]) m.prld_row = pdf_read_row();
+    if (bits[15] && m.output_storage == 0) m.output_storage = 1;
+    if (g_load.short_name == "36WY08" || g_load.short_name == "937") m.flag_b = 1;
+    int16_t owner = (r->option_flags & 8) ? m.alternate_row_owner : m.row_owner;
+    if (owner == m.number) m.last_row = static_cast<int16_t>(m.first_row + m.term_count - 1);
+}
+
+// --- shared-fuse part ---
+
+void read_shared_fuses() {
+    SharedFuseRecord* s = g_load.shared;
+    for (auto& list : s->lists) pdf_read_counted_reversed(list);
+    for (int16_t i = 0; i < g_load.macrocell_table_count; ++i) {
+        int16_t v = pdf_read_int();
+        if (v == 0) continue;  // repeats the previous macrocell's entry
+        if (v < 1 || v > g_load.select_code_count) throw PdfFormatError{};
+        int32_t c = g_load.select_codes[v - 1] % 1000;
+        for (int bit = 0; bit < 6; ++bit) g_load.select_bits[bit] = (c & (1 << (5 - bit))) != 0;
+        for (int bit = 1; bit < 6; ++bit)
+            if (g_load.select_bits[bit]) pdf_read_int();
+    }
+}
+
+// --- tag section ---
+
+// Reads "value pin" pairs up to a -1 and hands each pair whose pin has a
+// macrocell to apply.
+template <class F> int16_t read_pairs(F apply) {
+    for (;;) {
+        int16_t value = pdf_read_int();
+        if (value == -1) return -1;
+        int16_t pin = pdf_read_int();
+        if (pin == -1) return -1;
+        if (MacrocellRecord* m = loading_macrocell(pin)) apply(*m, value);
+    }
+}
+
+template <class F> int16_t read_values(F apply) {
+    for (;;) {
+        int16_t value = pdf_read_int();
+        if (value == -1) return -1;
+        apply(value);
+    }
+}
+
+void read_sharing_list(std::vector<int16_t> MacrocellRecord::*list) {
+    int16_t pin = pdf_read_int();
+    if (pin == -1) return;
+    std::vector<int16_t> numbers;
+    for (;;) {
+        int16_t n = pdf_read_int();
+        if (n == -1) break;
+        if (static_cast<int16_t>(numbers.size()) >= kMaxSharingNumbers) throw PdfFormatError{};
+        numbers.push_back(n);
+    }
+    if (MacrocellRecord* m = loading_macrocell(pin)) m->*list = numbers;
+}
+
+void read_selector_table() {
+    PalDeviceRecord* r = g_load.record;
+    int16_t n = static_cast<int16_t>(pdf_read_number(0, kMaxPinNumber));
+    SelectorTable& t = r->selector;
+    t.present = true;
+    t.size = n;
+    t.position = 0;
+    t.a.assign(n + 1, 0);
+    t.b.assign(n + 1, 0);
+    t.c.assign(n + 1, 0);
+    for (;;) {
+        int16_t h = pdf_read_int();
+        if (h == -1) return;
+        int16_t row = pdf_read_int();
+        if (row == -1) return;
+        if (row == 0) {
+            t.a[0] = h;
+            continue;
+        }
+        if (row < 0 || row > n) throw PdfFormatError{};
+        int16_t g = pdf_read_int();
+        t.a[row] = row;
+        t.c[row] = g;
+        t.b[row] = h;
+    }
+}
+
+void read_output_banks() {
+    PalDeviceRecord* r = g_load.record;
+    for (;;) {
+        int16_t n = pdf_read_int();
+        if (n == -1) return;
+        if (n < 0 || n > kMaxListCount) throw PdfFormatError{};
+        r->has_output_banks = true;
+        // Records of all groups are kept in one chain in file order, so the
+        // bank fuses follow the special fuses in the order the file gives them.
+        for (int16_t i = 0; i < n; ++i) {
+            OutputBankRecord bank;
+            bank.bank_number = pdf_read_int();
+            bank.second_value = pdf_read_int();
+            int16_t m = pdf_read_count();
+            for (int16_t k = 0; k < m; ++k) bank.entries.push_back({pdf_read_int(), ' '});
+            r->output_banks.records.push_back(bank);
+        }
+    }
+}
+
+// Returns the tag that ends the reader's items (-1 for a normal end).
+int16_t read_tag(int16_t tag) {
+    PalDeviceRecord* r = g_load.record;
+    switch (tag) {
+    case 1199: return read_pairs([](MacrocellRecord& m, int16_t v) { m.polarity_fuse = v; m.polarity_fixed = 1; });
+    case 1200: return read_pairs([](MacrocellRecord& m, int16_t v) { m.polarity_fuse = v; });
+    case 1210: return read_pairs([](MacrocellRecord& m, int16_t v) { m.bypass_fuse = v; });
+    case 1213: read_selector_table(); return -1;
+    case 1215:
+    case 1216: return read_pairs([](MacrocellRecord& m, int16_t v) { m.bypass_fuse = v; m.bypass_flag_bits |= 2; });
+    case 1220: return read_pairs([](MacrocellRecord& m, int16_t v) { m.tristate_fuse = v; });
+    case 1225: return read_pairs([](MacrocellRecord& m, int16_t v) { m.tri_vcc_gnd_fuse = v; });
+    case 1230: return read_pairs([](MacrocellRecord& m, int16_t v) { m.second_polarity_fuse = v; });
+    case 1240: read_sharing_list(&MacrocellRecord::sharing_list_a); return -1;
+    case 1250: read_sharing_list(&MacrocellRecord::sharing_list_b); return -1;
+    case 1260: {
+        int16_t a = pdf_read_int();
+        if (a == -1) return -1;
+        return read_values([&](int16_t pin) {
+            if (MacrocellRecord* m = loading_macrocell(pin)) m->value_list.push_back(a);
+        });
+    }
+    case 1270:
+        return read_values([&](int16_t v) {
+            if (v == 1 || v == 2)
+                for (auto& m : r->macrocells) m.group_flag = v == 2 ? 1 : 0;
+        });
+    case 1275:
+        return read_values([&](int16_t v) {
+            if (v == 0 || v == 1)
+                for (auto& m : r->macrocells) m.bypass_sense = v;
+        });
+    case 1280: {
+        int16_t kind = pdf_read_int();
+        if (kind == -1) return -1;
+        return read_pairs([&](MacrocellRecord& m, int16_t v) {
+            m.kind_list.push_back(kind);
+            m.fuse_list.push_back(v);
+        });
+    }
+    case 1310:
+    case 1315: {
+        int16_t code = pdf_read_int();
+        if (code == -1) return -1;
+        bool select = tag == 1315;
+        return read_pairs([&](MacrocellRecord& m, int16_t v) {
+            m.feedback_fuse = v;
+            m.feedback_code = static_cast<uint8_t>(code);
+            if (select) m.feedback_select = 1;
+        });
+    }
+    case 1410: return read_pairs([](MacrocellRecord& m, int16_t v) { m.clock_select_fuse = v; m.clock_select = 0; });
+    case 1415: return read_pairs([](MacrocellRecord& m, int16_t v) { m.clock_path_fuse = v; m.clock_select = 0; });
+    case 1416: return read_pairs([](MacrocellRecord& m, int16_t v) { m.second_clock_fuse = v; });
+    case 1420: return read_pairs([](MacrocellRecord&, int16_t) { screen("PDF Clock fuse error, call NORDAX. "); });
+    case 1500: return read_pairs([](MacrocellRecord& m, int16_t v) { m.sl0_fuse = v; });
+    case 1510: return read_values([&](int16_t v) { r->sg0_fuse = v; });
+    case 1520: return read_values([&](int16_t v) { r->sg1_fuse = v; });
+    case 1530: return read_pairs([](MacrocellRecord& m, int16_t v) { m.pterm_dis_fuse = v; });
+    case 1540:
+    case 4025:
+        for (;;) {
+            int16_t a = pdf_read_int();
+            if (a == -1) return -1;
+            int16_t b = pdf_read_int();
+            if (b == -1) return -1;
+            if (b < 0 || b > kMaxListCount) throw PdfFormatError{};
+            (tag == 1540 ? r->signature_first : r->turbo_first) = a;
+            (tag == 1540 ? r->signature_count : r->turbo_count) = b;
+        }
+    case 1550: {
+        int16_t n = static_cast<int16_t>(pdf_read_number(0, kMaxMacrocells));
+        r->open_collector_pins.assign(n, 0);
+        int16_t i = 0;
+        for (;;) {
+            int16_t value = pdf_read_int();
+            if (value == -1) return -1;
+            int16_t pin = pdf_read_int();
+            if (pin == -1) return -1;
+            if (i >= n) throw PdfFormatError{};
+            if (MacrocellRecord* m = loading_macrocell(pin)) {
+                m->open_collector_fuse = value;
+                r->open_collector_pins[i] = pin;
+            }
+            ++i;
+        }
+    }
+    case 2000:
+        return read_values([&](int16_t v) {
+            r->break_rows.insert(std::upper_bound(r->break_rows.begin(), r->break_rows.end(), v), v);
+        });
+    case 2010:
+        return read_values([](int16_t pin) {
+            if (MacrocellRecord* m = loading_macrocell(pin)) m->flag_d = 1;
+        });
+    case 2020: return read_values([&](int16_t v) { r->turbo_rows.push_back(v); });
+    case 3010: return read_pairs([](MacrocellRecord& m, int16_t v) { m.reg_latch_select_fuse = v; });
+    case 4000: return read_pairs([](MacrocellRecord& m, int16_t v) { m.data_path_fuse = v; });
+    case 4005: return read_pairs([](MacrocellRecord& m, int16_t v) { m.reg_latch_fuse = v; });
+    case 4010: read_output_banks(); return -1;
+    case 4015: return read_pairs([](MacrocellRecord& m, int16_t v) { m.oe_clk_fuse = v; });
+    case 4020: return read_pairs([](MacrocellRecord& m, int16_t v) { m.dt_fuse = v; });
+    default: throw PdfFormatError{};
+    }
+}
+
+void read_special_tables() {
+    int16_t tag = pdf_read_int();
+    while (tag != -9) {
+        if (tag == -1) {
+            tag = pdf_read_int();
+            continue;
+        }
+        tag = read_tag(tag);
+    }
+}
+
+void read_macrocells() {
+    PalDeviceRecord* r = g_load.record;
+    // The header leaves the counter on the line after the select codes while
+    // the file still stands on their line: the rest of that line first.
+    pdf_skip_line_uncounted();
+    pdf_skip_to_line(g_load.special_line + 1);
+    bool bad_item = false;
+    int16_t k = pdf_read_int();
+    for (int16_t i = 0; i < k; ++i) read_special_item(bad_item);
+    pdf_skip_numbers(pdf_read_count());
+    pdf_skip_numbers(pdf_read_count());
+    int16_t previous_index = 0;
+    std::vector<MacrocellRecord> cells;
+    for (int16_t i = 0; i < g_load.macrocell_table_count; ++i) {
+        MacrocellRecord m;
+        m.number = static_cast<int16_t>(g_load.macrocell_numbers[i]);
+        // Bank fuse groups are filled while the lines are read, so the
+        // record must already hold the macrocells read so far.
+        read_macrocell_line(m, previous_index);
+        cells.push_back(m);
+    }
+    // The list runs from the last macrocell line of the file to the first.
+    r->macrocells.assign(cells.rbegin(), cells.rend());
+    read_shared_fuses();
+    read_special_tables();
+    if (bad_item) throw PdfFormatError{};
+}
+
+// --- consistency of the description ---
+
+// The input columns and rows must lie inside the fuse array, and the array
+// must fit one counted block and the fuse count.
+void check_array_bounds() {
+    PalDeviceRecord* r = g_load.record;
+    if (r->fuse_rows < 0 || r->row_fuses < 0) throw PdfFormatError{};
+    int32_t bytes = static_cast<int32_t>(r->fuse_rows) * (r->row_fuses / 4 + 1);
+    if (bytes > kMaxMatrixBytes) throw PdfFormatError{};
+    if (static_cast<int32_t>(r->fuse_rows) * r->row_fuses > r->fuse_count) throw PdfFormatError{};
+    for (const auto& e : r->input_columns) {
+        if (e.pin < 1 || e.pin > 255) throw PdfFormatError{};
+        if (e.column != 0 && (e.column < 1 || e.column + 1 > r->row_fuses)) throw PdfFormatError{};
+    }
+    for (const auto& m : r->macrocells) {
+        for (int16_t row : {m.first_row, m.cmbf_row, m.trst_row, m.clkf_row, m.setf_row, m.rstf_row, m.prld_row,
+                            m.right_sum_trst_row})
+            if (row < 0 || row > r->fuse_rows) throw PdfFormatError{};
+        if (m.term_count > 0 && m.first_row + m.term_count - 1 > r->fuse_rows) throw PdfFormatError{};
+    }
+}
+
+struct FuseRun {
+    int32_t fuse;
+    int32_t length;
+};
+
+// The fuse runs that the special-fuse generation makes for this record, one
+// per store entry: the same fuses and lengths as its creation pass.
+std::vector<FuseRun> special_fuse_runs(const PalDeviceRecord& r) {
+    std::vector<FuseRun> runs;
+    auto add = [&](int32_t fuse, int32_t length) {
+        if (fuse != 0) runs.push_back({fuse, length});
+    };
+    std::vector<int16_t> seen;
+    for (const auto& m : r.macrocells) {
+        if (std::find(seen.begin(), seen.end(), m.number) != seen.end()) continue;  // first in list order wins
+        seen.push_back(m.number);
+        add(m.polarity_fuse, m.second_polarity_fuse == m.polarity_fuse + 1 ? 2 : 1);
+        add(m.bypass_fuse, 1);
+        add(m.tristate_fuse, 1);
+        add(m.tri_vcc_gnd_fuse, 1);
+        int16_t owner = (r.option_flags & 8) ? m.alternate_row_owner : m.row_owner;
+        if (owner != 0) {
+            for (const auto* list : {&m.sharing_list_a, &m.sharing_list_b})
+                for (size_t k = 1; k < list->size() && (*list)[k] != 0; ++k) add((*list)[k], 1);
+        }
+        for (int16_t fuse : m.fuse_list) add(fuse, 1);
+        add(m.clock_path_fuse, 1);
+        add(m.clock_select_fuse, 1);
+        add(m.feedback_fuse, 1);
+        add(m.reg_latch_select_fuse, 1);
+        add(m.sl0_fuse, 1);
+        add(m.pterm_dis_fuse, 8);
+        add(m.reg_latch_fuse, 1);
+        add(m.data_path_fuse, 1);
+        add(m.oe_clk_fuse, 1);
+        add(m.dt_fuse, 1);
+        add(m.open_collector_fuse, 1);
+    }
+    if ((r.option_flags & 32) && r.selector.present) {
+        for (int16_t i = 1; i <= r.selector.size; ++i) {
+            bool has_macrocell = std::find(seen.begin(), seen.end(), i) != seen.end();
+            if (!has_macrocell) add(r.selector.b[i], 1);
+        }
+    }
+    if (r.signature_count > 0) add(r.signature_first, r.signature_count);
+    if (r.turbo_count > 0) add(r.turbo_first, r.turbo_count);
+    add(r.sg0_fuse, 1);
+    add(r.sg1_fuse, 1);
+    return runs;
+}
+
+// The JEDEC writer numbers the special fuses consecutively from the end of
+// the array: a description whose special fuses leave a gap, overlap or do not
+// reach the fuse count would shift every later fuse. Such a description is
+// refused.
+void check_special_fuse_cover() {
+    const PalDeviceRecord& r = *g_load.record;
+    std::vector<FuseRun> runs = special_fuse_runs(r);
+    std::stable_sort(runs.begin(), runs.end(), [](const FuseRun& a, const FuseRun& b) { return a.fuse < b.fuse; });
+    int32_t next = static_cast<int32_t>(r.fuse_rows) * r.row_fuses;
+    for (const auto& run : runs) {
+        if (run.fuse != next) {
+            std::printf("PDF special fuse %d out of sequence (expected %d), call NORDAX.\n", static_cast<int>(run.fuse),
+                        static_cast<int>(next));
+            std::fflush(stdout);
+            throw PdfFormatError{};
+        }
+        next += run.length;
+    }
+    next += static_cast<int32_t>(r.output_banks.records.size());
+    if (next != r.fuse_count) {
+        std::printf("PDF special fuses end at %d, fuse count is %d, call NORDAX.\n", static_cast<int>(next),
+                    static_cast<int>(r.fuse_count));
+        std::fflush(stdout);
+        throw PdfFormatError{};
+    }
+}
+
+void discard_loading_record() {
+    delete g_load.record;
+    delete g_load.shared;
+    g_load.record = nullptr;
+    g_load.shared = nullptr;
+}
+
+}  // namespace
+
+// --- token reader, for the loader and its tests ---
+
+int16_t pdf_read_int() { return static_cast<int16_t>(pdf_read_number(-32768, 32767)); }
+int32_t pdf_read_long() { return pdf_read_number(INT32_MIN, INT32_MAX); }
+
+void pdf_skip_line() {
+    int c = pdf_getc();
+    while (c != EOF && c != '\n') c = pdf_getc();
+    if (c == '\n') g_load.line += 1;
+}
+
+void pdf_skip_line_uncounted() {
+    int c = pdf_getc();
+    while (c != EOF && c != '\n') c = pdf_getc();
+}
+
+// --- loading ---
+
+static DeviceHandle read_device_record(std::string& name) {
+    DeviceHandle handle;
+    g_load = LoaderState{};
+    g_load.file = data_file_open("PALPDF.PDF");
+    if (!g_load.file) {
+        handle.result = DEVICE_NO_FILE;
+        return handle;
+    }
+    g_load.line = 1;
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    int16_t result = DEVICE_LOADED;
+    try {
+        int16_t n = pdf_read_int();
+        g_load.line += 1;
+        while (g_load.entries_passed < n) {
+            std::string entry = pdf_read_word();
+            if (entry.size() > static_cast<size_t>(kMaxNameLength)) throw PdfFormatError{};
+            if (name.compare(0, entry.size(), entry) == 0) {
+                g_load.found = true;
+                g_load.header_line = pdf_read_int();
+                g_load.special_line = pdf_read_int();
+                g_load.fuse_count = pdf_read_int();
+                g_load.flags = pdf_read_int();
+                g_load.short_name = entry;
+                break;
+            }
+            pdf_skip_line();
+            g_load.entries_passed += 1;
+        }
+        if (!g_load.found) {
+            result = DEVICE_NOT_FOUND;
+            try {
+                msg_error(1, 0);
+            } catch (const MsgErrorJump&) {
+            }
+        } else {
+            if (g_load.header_line < g_load.line || g_load.special_line < g_load.header_line || g_load.fuse_count < 0)
+                throw PdfFormatError{};
+            g_load.is_48r24 = g_load.short_name == "48R24";
+            g_load.short_name = name;
+            g_load.record = new PalDeviceRecord;
+            g_load.shared = new SharedFuseRecord;
+            read_device_header();
+            read_macrocells();
+            check_array_bounds();
+            check_special_fuse_cover();
+        }
+    } catch (const PdfFormatError&) {
+        result = DEVICE_FORMAT_ERROR;
+    } catch (const MsgErrorJump&) {
+        result = g_load.found ? DEVICE_FORMAT_ERROR : DEVICE_NOT_FOUND;
+    }
+    std::fclose(g_load.file);
+    g_load.file = nullptr;
+    handle.result = result;
+    if (result == DEVICE_LOADED) {
+        handle.record = g_load.record;
+        handle.shared = g_load.shared;
+        g_load.record = nullptr;
+        g_load.shared = nullptr;
+    } else {
+        discard_loading_record();
+    }
+    return handle;
+}
+
+int16_t load_device(std::string& name) {
+    free_device();
+    g_handle = read_device_record(name);
+    g_cached_macrocell = -1;
+    g_record_name = g_handle.result == DEVICE_LOADED ? name : std::string();
+    return g_handle.result;
+}
+
+bool device_file_has(const char* name) {
+    std::FILE* f = dos_fopen("PALPDF.PDF", "r");
+    if (!f) return false;
+    std::FILE* saved = g_load.file;
+    int32_t saved_line = g_load.line;
+    g_load.file = f;
+    bool found = false;
+    try {
+        int16_t n = pdf_read_int();
+        for (int16_t i = 0; i < n && !found; ++i) {
+            std::string entry = pdf_read_word();
+            if (entry == name)
+                found = true;
+            else
+                pdf_skip_line();
+        }
+    } catch (const PdfFormatError&) {
+    }
+    std::fclose(f);
+    g_load.file = saved;
+    g_load.line = saved_line;
+    return found;
+}
+
+void free_device() {
+    if (g_handle.result == DEVICE_LOADED) {
+        delete g_handle.record;
+        delete g_handle.shared;
+    }
+    g_handle = DeviceHandle{};
+    g_record_name.clear();
+    g_cached_macrocell = -1;
+}
+
+const DeviceHandle& device_handle() { return g_handle; }
+const std::string& device_record_name() { return g_record_name; }
+MacrocellRecord* device_macrocell(int16_t number) { return find_macrocell(number); }
+OutputBankGroup* device_output_banks() {
+    return rec() && rec()->has_output_banks ? &rec()->output_banks : nullptr;
+}
+
+// --- simple accessors ---
+
+int16_t device_pins() { return rec() ? rec()->pins : 0; }
+int16_t device_rows() { return rec() ? rec()->fuse_rows : 0; }
+int16_t device_row_fuses() { return rec() ? rec()->row_fuses : 0; }
+int16_t device_fuse_count() { return rec() ? rec()->fuse_count : 0; }
+bool device_has(int16_t bit) { return rec() && (rec()->directory_flags & bit) != 0; }
+int16_t device_highest_number() {
+    if (!rec()) return 0;
+    int16_t highest = rec()->pins;
+    for (const auto& m : rec()->macrocells) highest = std::max(highest, m.number);
+    return highest;
+}
+int16_t device_option(int16_t mask) { return rec() ? static_cast<int16_t>(rec()->option_flags & mask) : 0; }
+int16_t device_option_word1() { return rec() ? rec()->option_word1 : 0; }
+int16_t device_option_word2() { return rec() ? rec()->option_word2 : 0; }
+int16_t device_polarity_sense() { return rec() ? rec()->polarity_sense : 0; }
+bool pin_class_free(int16_t mask) { return !rec() || (rec()->pin_class_mask & mask) == 0; }
+int16_t device_sg_fuse(int16_t which) {
+    if (!rec()) return 0;
+    if (which == 245) return rec()->sg0_fuse;
+    if (which == 250) return rec()->sg1_fuse;
+    return 0;
+}
+
+namespace {
+
+const std::vector<int16_t>* pin_list(DevicePinList list) {
+    PalDeviceRecord* r = rec();
+    if (!r) return nullptr;
+    switch (list) {
+    case DevicePinList::Vcc: return &r->vcc_list;
+    case DevicePinList::Gnd: return &r->gnd_list;
+    case DevicePinList::Fourth: return &r->fourth_list;
+    case DevicePinList::List5: return &r->list5;
+    case DevicePinList::List6: return &r->list6;
+    case DevicePinList::List7: return &r->list7;
+    }
+    return nullptr;
+}
+
+// Walks the list from its head while the values are above after; the last
+// value so passed. The lists stand in reverse file order, so for a file that
+// lists ascending pins this is the smallest pin above after.
+int16_t next_above_descending(const std::vector<int16_t>* list, int16_t after) {
+    if (!list) return 0;
+    int16_t last = 0;
+    for (int16_t v : *list) {
+        if (v <= after) break;
+        last = v;
+    }
+    return last;
+}
+
+bool walk_meets(const std::vector<int16_t>* list, int16_t pin) {
+    int16_t v = next_above_descending(list, 0);
+    int guard = 0;
+    while (v != 0 && guard++ < kMaxListCount) {
+        if (v == pin) return true;
+        v = next_above_descending(list, v);
+    }
+    return false;
+}
+
+int16_t first_above(const std::vector<int16_t>& list, int16_t after) {
+    for (int16_t v : list)
+        if (v > after) return v;
+    return 0;
+}
+
+bool contains(const std::vector<int16_t>& list, int16_t value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
+
+int16_t next_vcc(int16_t after) { return next_above_descending(pin_list(DevicePinList::Vcc), after); }
+int16_t next_gnd(int16_t after) { return next_above_descending(pin_list(DevicePinList::Gnd), after); }
+bool is_vcc(int16_t pin) { return walk_meets(pin_list(DevicePinList::Vcc), pin); }
+bool is_gnd(int16_t pin) { return walk_meets(pin_list(DevicePinList::Gnd), pin); }
+int16_t next_fourth(int16_t after) { return next_above_descending(pin_list(DevicePinList::Fourth), after); }
+bool is_fourth(int16_t pin) { return walk_meets(pin_list(DevicePinList::Fourth), pin); }
+int16_t next_ordered(int16_t after) { return rec() ? first_above(rec()->break_rows, after) : 0; }
+int16_t next_turbo_row(int16_t after) { return rec() ? first_above(rec()->turbo_rows, after) : 0; }
+int16_t next_in_list5(int16_t after) { return rec() ? first_above(rec()->list5, after) : 0; }
+
+int16_t list6_before(int16_t value) {
+    if (!rec()) return 0;
+    const auto& list = rec()->list6;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i] == value) return i + 1 < list.size() ? list[i + 1] : 0;
+    return 0;
+}
+
+int16_t list_has(int16_t value, DevicePinList list) {
+    if (value < 0) {
+        const auto* seven = pin_list(DevicePinList::List7);
+        int16_t magnitude = static_cast<int16_t>(-value);
+        return seven && contains(*seven, magnitude) ? value : 0;
+    }
+    const auto* l = pin_list(list);
+    return l && contains(*l, value) ? value : 0;
+}
+
+int16_t pair_second(int16_t pin) {
+    if (!rec()) return 0;
+    for (const auto& e : rec()->input_columns)
+        if (e.pin == pin) return e.column;
+    return 0;
+}
+
+void pair_set_second(int16_t pin, int16_t column) {
+    if (!rec()) return;
+    for (auto& e : rec()->input_columns)
+        if (e.pin == pin) {
+            e.column = column;
+            return;
+        }
+}
+
+int16_t next_shared_pair(int16_t from, int16_t* a, int16_t* b) {
+    if (!rec()) return 0;
+    const auto& cols = rec()->input_columns;
+    int16_t highest = 0;
+    for (const auto& e : cols) highest = std::max(highest, e.column);
+    for (int16_t i = from == 0 ? 1 : from; i > 0 && i <= highest; ++i) {
+        const PalDeviceRecord::InputColumn* first = nullptr;
+        for (const auto& e : cols) {
+            if (e.column != i) continue;
+            if (!first) {
+                first = &e;
+                continue;
+            }
+            *a = first->pin;
+            *b = e.pin;
+            return i;
+        }
+    }
+    return 0;
+}
+
+int16_t macrocell_pair(int16_t pin, int16_t* a, int16_t* b) {
+    *b = 0;
+    MacrocellRecord* own = find_macrocell(pin);
+    if (own && own->first_row != 0) {
+        int16_t r = own->first_row;
+        const MacrocellRecord* first = nullptr;
+        for (const auto& m : rec()->macrocells) {
+            if (m.first_row != r) continue;
+            if (!first) {
+                first = &m;
+                continue;
+            }
+            *a = first->number;
+            *b = m.number;
+            return r;
+        }
+    }
+    if (pin <= device_pins()) {
+        *a = 0;
+        *b = pin;
+    }
+    return 0;
+}
+
+bool macrocell_has_flag_b(int16_t pin) {
+    MacrocellRecord* m = find_macrocell(pin);
+    return m && m->flag_b != 0;
+}
+
+bool device_record_is(const char* name) { return rec() && g_record_name == name; }
+bool device_record_is_19N6() { return device_record_is("19N6"); }
+
+int16_t sharing_list(int16_t code, int16_t pin, int16_t number) {
+    MacrocellRecord* m = find_macrocell(pin);
+    if (!m) return 0;
+    const std::vector<int16_t>* list = nullptr;
+    switch (code) {
+    case 120: case 130: case 80: list = &m->sharing_list_a; break;
+    case 125: case 135: case 85: list = &m->sharing_list_b; break;
+    default: return 0;
+    }
+    if (list->empty()) return 0;
+    int16_t base = (*list)[0];
+    int16_t covered = static_cast<int16_t>(list->size() - 1);
+    switch (code) {
+    case 120: case 125: return base;
+    case 130: case 135: return static_cast<int16_t>(base + covered - 1);
+    default: {
+        int32_t k = static_cast<int32_t>(number) - base + 1;
+        if (k < 1 || k > covered) return 0;
+        return (*list)[k];
+    }
+    }
+}
+
+// --- bank fuse groups ---
+
+namespace {
+
+BankFuseGroup* find_bank_group(std::vector<BankFuseGroup>& groups, int16_t kind, int16_t number) {
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const BankFuseGroup& g) { return g.kind == kind; });
+    for (; it != groups.end(); ++it)
+        if (it->number == number) return &*it;
+    return nullptr;
+}
+
+BankFuseGroup* bank_group(int16_t kind, int16_t number) {
+    PalDeviceRecord* r = rec() ? rec() : g_load.record;
+    return r ? find_bank_group(r->bank_groups, kind, number) : nullptr;
+}
+
+}  // namespace
+
+bool output_bank_exists(int16_t kind) { return rec() && rec()->has_output_banks && rec()->output_banks.kind == kind; }
+
+bool bank_fuse_add(int16_t kind, int16_t number, int16_t pin) {
+    BankFuseGroup* g = bank_group(kind, number);
+    if (!g || g->fill >= g->capacity) return false;
+    g->members[g->fill++] = pin;
+    return true;
+}
+
+bool bank_group_claim(int16_t kind, int16_t number, int16_t pin) {
+    BankFuseGroup* g = bank_group(kind, number);
+    if (!g || !contains(g->members, pin) || pin == 0) return false;
+    if (g->owner == 0) g->owner = pin;
+    return true;
+}
+
+bool bank_group_owned_by(int16_t kind, int16_t number, int16_t pin) {
+    BankFuseGroup* g = bank_group(kind, number);
+    return g && g->owner != 0 && g->owner == pin;
+}
+
+bool bank_group_of_owner(int16_t* kind, int16_t* number, int16_t pin) {
+    if (!rec()) return false;
+    for (const auto& g : rec()->bank_groups)
+        if (g.owner != 0 && g.owner == pin) {
+            *kind = g.kind;
+            *number = g.number;
+            return true;
+        }
+    return false;
+}
+
+int16_t bank_group_member(int16_t kind, int16_t number, bool more) {
+    BankFuseGroup* g = bank_group(kind, number);
+    if (!g) return 0;
+    if (!more)
+        g->position = 0;
+    else if (g->position < g->capacity)
+        ++g->position;
+    return g->position < g->capacity ? g->members[g->position] : 0;
+}
+
+int16_t bank_group_owner(int16_t kind, int16_t number) {
+    BankFuseGroup* g = bank_group(kind, number);
+    return g ? g->owner : 0;
+}
+
+bool bank_find_member(int16_t* pin, int16_t* kind, int16_t* number) {
+    if (!rec()) return false;
+    if (*number < 0) {
+        for (const auto& g : rec()->bank_groups)
+            for (int16_t i = 0; i < g.fill; ++i)
+                if (g.members[i] == *pin) {
+                    *kind = g.kind;
+                    *number = g.number;
+                    return true;
+                }
+        return false;
+    }
+    BankFuseGroup* g = bank_group(*kind, *number);
+    if (!g) return false;
+    if (*pin == 0)
+        g->position = 0;
+    else
+        ++g->position;
+    if (g->position >= g->fill) return false;
+    *pin = g->members[g->position];
+    return true;
+}
+
+// --- the numbered properties ---
+
+namespace {
+
+int16_t selector_operation(int16_t op, int16_t arg) {
+    SelectorTable* t = rec() ? &rec()->selector : nullptr;
+    bool present = t && t->present;
+    switch (op) {
+    case 1: return present ? t->position : 0;
+    case 2:
+        if (!present || t->position + 1 == t->size || t->position >= t->size) return 0;
+        return t->position++;
+    case 3:
+        if (!present || t->size == 0 || t->position == 0) return 0;
+        return t->position--;
+    case 4: return present ? t->size : 0;
+    case 5:
+        if (!present) return -1;
+        return t->a[t->position] > arg ? 1 : (t->a[t->position] == arg ? 0 : -1);
+    case 101:
+        if (!present) return 0;
+        return arg >= 0 && arg < t->size ? t->a[arg] : -1;
+    case 102:
+        if (!present) return 0;
+        return arg >= 0 && arg <= t->size ? t->b[arg] : 0;
+    case 103:
+        if (!present) return 0;
+        return arg >= 0 && arg < t->size ? t->c[arg] : -1;
+    default: return -1;
+    }
+}
+
+// Shared-fuse codes: (group, position) of each code.
+struct SharedCode {
+    int16_t code, group, position;
+};
+constexpr SharedCode kSharedCodes[] = {
+    {285, 1, 1}, {286, 1, 2}, {287, 1, 3}, {288, 1, 4}, {180, 2, 1}, {185, 2, 2}, {186, 2, 3},
+    {187, 2, 4}, {381, 3, 1}, {382, 3, 2}, {383, 3, 3}, {384, 3, 4}, {385, 4, 1}, {386, 4, 2},
+    {387, 4, 3}, {388, 4, 4}, {389, 5, 1}, {390, 5, 2}, {391, 5, 3}, {392, 5, 4},
+};
+
+bool shared_fuse_property(int16_t code, int16_t pin, int16_t* result) {
+    for (const auto& sc : kSharedCodes) {
+        if (sc.code != code) continue;
+        const SharedFuseRecord* s = g_handle.shared;
+        *result = 0;
+        if (!s) return true;
+        const auto& set = s->pin_sets[sc.group - 1][sc.position - 1];
+        if (!set.empty() && !contains(set, pin)) return true;
+        const auto& list = s->lists[sc.group - 1];
+        if (static_cast<size_t>(sc.position) <= list.size()) *result = list[sc.position - 1];
+        return true;
+    }
+    return false;
+}
+
+int16_t kind_after(const MacrocellRecord& m, int16_t extra) {
+    if (extra == 0) return m.kind_list.empty() ? 0 : m.kind_list[0];
+    for (size_t i = 0; i < m.kind_list.size(); ++i)
+        if (m.kind_list[i] == extra) return i + 1 < m.kind_list.size() ? m.kind_list[i + 1] : 0;
+    return 0;
+}
+
+int16_t fuse_beside(const MacrocellRecord& m, int16_t kind) {
+    for (size_t i = 0; i < m.kind_list.size() && i < m.fuse_list.size(); ++i)
+        if (m.kind_list[i] == kind) return m.fuse_list[i];
+    return 0;
+}
+
+int16_t macrocell_property(const MacrocellRecord& m, int16_t code, int16_t extra) {
+    bool flag8 = rec() && (rec()->option_flags & 8);
+    switch (code) {
+    case 5: return m.first_row;
+    case 10: return m.last_row;
+    case 12: return m.cmbf_row;
+    case 15: return m.rstf_row;
+    case 20: return m.setf_row;
+    case 25: return m.clkf_row;
+    case 30: return m.prld_row;
+    case 35: return m.trst_row;
+    case 40: return m.term_count;
+    case 45: return flag8 ? m.alternate_row_owner : m.row_owner;
+    case 50: return m.ascending;
+    case 55: return m.output_storage == 0;
+    case 60: return m.output_storage == 1 || m.output_storage == 5;
+    case 65: return m.output_storage == 2 || m.output_storage == 5;
+    case 66: return m.reg_latch_fuse;
+    case 70: return m.flag_a != 0;
+    case 75: return m.flag_d != 0;
+    case 90: return m.polarity_fuse;
+    case 95: return m.second_polarity_fuse;
+    case 100: return m.bypass_fuse;
+    case 105: return m.tristate_fuse;
+    case 110: return m.flag_c;
+    case 115: return 1;
+    case 117: return contains(m.value_list, extra) ? 1 : 0;
+    case 140: return m.left_sum_row_offset;
+    case 145: return m.right_sum_term_count;
+    case 150: return m.group_flag;
+    case 155: return kind_after(m, extra);
+    case 160: return fuse_beside(m, extra);
+    case 170: return m.feedback_fuse;
+    case 175: return m.clock_path_fuse;
+    case 190: return m.feedback_select;
+    case 195: return m.clock_select;
+    case 200: return static_cast<int16_t>(m.bypass_flag_bits & extra);
+    case 235: return m.tri_vcc_gnd_fuse;
+    case 240: return m.sl0_fuse;
+    case 255: return m.pterm_dis_fuse;
+    case 270: return m.reg_latch_select_fuse;
+    case 280: return m.second_clock_fuse;
+    case 290: return static_cast<int16_t>(m.dual_sum_flags & extra);
+    case 295: return m.right_sum_trst_row;
+    case 300: return m.bank_group_kind;
+    case 305: return m.bank_group_number;
+    case 310: return m.feedback_code;
+    case 315: return m.data_path_fuse;
+    case 320: return m.polarity_fixed;
+    case 325: return m.clock_select_fuse;
+    case 330: return m.storage_word1;
+    case 335: return extra >= 0 && extra < 16 ? static_cast<int16_t>(m.storage_word2 & (1 << extra)) : 0;
+    case 340: return m.bypass_sense;
+    case 345: return m.oe_clk_fuse;
+    case 350: return m.dt_fuse;
+    case 370: return m.open_collector_fuse;
+    case 375: return m.storage_word3;
+    default: return 0;
+    }
+}
+
+int16_t device_level_property(int16_t code) {
+    PalDeviceRecord* r = rec();
+    switch (code) {
+    case 260: return r->signature_first;
+    case 265: return r->signature_count;
+    case 355: return r->turbo_first;
+    case 360: return r->turbo_count;
+    case 365: return r->option_word3;
+    case 380: return static_cast<int16_t>(r->open_collector_pins.size());
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+int16_t device_property(int16_t code, int16_t pin, int16_t extra) {
+    if (!rec()) return code == -2 ? selector_operation(pin, extra) : 0;
+    if (code == -2) return selector_operation(pin, extra);
+    if (pin == 0) return 0;
+    if (pin == -1) {
+        // The open-collector pin of index extra; nothing outside the array.
+        const auto& pins = rec()->open_collector_pins;
+        if (extra < 0 || extra >= static_cast<int16_t>(pins.size())) return 0;
+        MacrocellRecord* m = find_macrocell(pins[extra]);
+        if (code == 370) return m ? m->open_collector_fuse : 0;
+        return m ? macrocell_property(*m, code, 0) : 0;
+    }
+    if (pin < -1) return device_level_property(code);
+    MacrocellRecord* m = find_macrocell(pin);
+    if (!m) return 0;
+    int16_t shared = 0;
+    if (shared_fuse_property(code, pin, &shared)) return shared;
+    return macrocell_property(*m, code, extra);
+}
