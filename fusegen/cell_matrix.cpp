@@ -1,0 +1,82 @@
+// The fuse cell matrix: two bits a cell, in one counted block.
+
+#include "fusegen/cell_matrix.h"
+
+#include <cstring>
+
+#include "lib/messages.h"
+
+namespace {
+
+constexpr int32_t kMaxBlock = 65530;
+
+int16_t alphabet_index(const CellMatrix* m, char character) {
+    for (int16_t i = 0; i < m->alphabet_length; ++i)
+        if (m->alphabet[i] == character) return i;
+    return -1;
+}
+
+bool in_bounds(const CellMatrix* m, int16_t row, int16_t column) {
+    return row >= 1 && row <= m->rows && column >= 1 && column <= m->columns;
+}
+
+// The byte of cell (row, column) and the shift of its two bits: the first
+// column of each group of four is the most significant pair.
+size_t cell_byte(const CellMatrix* m, int16_t row, int16_t column) {
+    return static_cast<size_t>(row - 1) * m->bytes_per_row + static_cast<size_t>((column - 1) / 4);
+}
+int cell_shift(int16_t column) {
+    switch (column % 4) {
+    case 1: return 6;
+    case 2: return 4;
+    case 3: return 2;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+CellMatrix* matrix_create(int16_t rows, int16_t columns, char fill, const char* alphabet) {
+    size_t length = alphabet ? std::strlen(alphabet) : 0;
+    if (length < 1 || length > 4 || rows < 0 || columns < 0) msg_fatal(1, 4040);
+    int32_t bytes_per_row = columns / 4 + 1;
+    int32_t bytes = static_cast<int32_t>(rows) * bytes_per_row;
+    if (bytes > kMaxBlock) msg_fatal(1, 4040);
+    auto* m = new CellMatrix;
+    m->rows = rows;
+    m->columns = columns;
+    m->bytes_per_row = static_cast<int16_t>(bytes_per_row);
+    m->alphabet_length = static_cast<int16_t>(length);
+    m->alphabet.assign(alphabet, length);
+    try {
+        if (bytes > 0) m->cells.assign(static_cast<size_t>(bytes), 0);
+        for (int16_t r = 1; r <= rows; ++r) matrix_set_row(m, r, fill);
+    } catch (...) {
+        delete m;
+        throw;
+    }
+    return m;
+}
+
+void matrix_set(CellMatrix* m, int16_t row, int16_t column, char character) {
+    int16_t index = alphabet_index(m, character);
+    if (index < 0 || !in_bounds(m, row, column)) msg_fatal(1, 5020, row, column);
+    uint8_t& byte = m->cells[cell_byte(m, row, column)];
+    int shift = cell_shift(column);
+    byte = static_cast<uint8_t>((byte & ~(3 << shift)) | (index << shift));
+}
+
+void matrix_set_row(CellMatrix* m, int16_t row, char character) {
+    for (int16_t c = 1; c <= m->columns; ++c) matrix_set(m, row, c, character);
+}
+
+char matrix_get(const CellMatrix* m, int16_t row, int16_t column) {
+    if (!in_bounds(m, row, column)) msg_fatal(1, 5020, row, column);
+    int index = (m->cells[cell_byte(m, row, column)] >> cell_shift(column)) & 3;
+    if (index >= m->alphabet_length) msg_fatal(1, 5020, row, column);
+    return m->alphabet[index];
+}
+
+void matrix_free(CellMatrix* m) { delete m; }
+int16_t matrix_rows(const CellMatrix* m) { return m ? m->rows : 0; }
+int16_t matrix_columns(const CellMatrix* m) { return m ? m->columns : 0; }
