@@ -8,7 +8,7 @@
 #include "fusegen/design_model.h"
 #include "fusegen/device.h"
 #include "fusegen/intake.h"
-#include "lib/device_tables.h"
+#include "fusegen/device_entry.h"
 #include "lib/messages.h"
 #include "lib/tree_reader.h"
 
@@ -156,12 +156,12 @@ int16_t automatic_mode() {
 
 void check_device(const TreeNode& chip) {
     state.device_number = chip.code;
-    int16_t found = dev_find_by_number(chip.code);
+    std::string name, assembler_flag;
+    int16_t found = lookup_device_entry(chip.code, name, assembler_flag);
     if (found == -1) msg_fatal(1, 4900);
     if (found != 0) msg_fatal(1, 4140, chip.code);
-    std::string name = dev_field_text(2);
     state.short_name = name.rfind("VEXO", 0) == 0 ? name : (name.size() > 3 ? name.substr(3) : std::string());
-    if (dev_field_text(8) == "NO") msg_fatal(1, 4120, state.short_name);
+    if (assembler_flag == "NO") msg_fatal(1, 4120, state.short_name);
     state.chip = chip.text;
     if (state.short_name.size() > NAME_LIMIT || state.chip.size() > NAME_LIMIT) msg_fatal(1, 5100);
 }

@@ -222,10 +222,10 @@ void msg_expand(int16_t number, MsgArgs args) {
             ++i;  // kept; the scan goes on behind it
             continue;
         }
-        if (t.size() + insert.size() > kTextLimit) insert.resize(kTextLimit > t.size() ? kTextLimit - t.size() : 0);
         t.insert(i, insert);
         i += insert.size() + 1;
     }
+    // The text the old buffer could hold: the expansion's first characters.
     if (t.size() > kTextLimit) t.resize(kTextLimit);
 }
 
