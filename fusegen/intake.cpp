@@ -8,6 +8,7 @@
 #include "fusegen/device_check.h"
 #include "fusegen/legality.h"
 #include "fusegen/pterm_fuses.h"
+#include "fusegen/special_fuses.h"
 #include "fusegen/tree_pins.h"
 #include "lib/messages.h"
 #include "lib/tree_reader.h"
@@ -594,6 +595,9 @@ void assemble_design(DesignSummary* summary) {
     check_equation_kinds();
     apply_inversions();
     generate_array_fuses();
+    generate_special_fuses();
+    program_special_fuses();
+    program_output_banks();
     set_term_fuses();
     generate_control_rows();
     free_tree_pin_records();

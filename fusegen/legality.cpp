@@ -39,10 +39,6 @@ bool has_any_equation(int16_t pin) {
     return first_equation();
 }
 
-bool is_pair_first(int16_t pin) {
-    MacrocellPair pair = pin_pair(pin);
-    return pair.paired && pair.first == pin;
-}
 
 // Noted-pin table of the input check: for input pins 0 to 63, the output
 // for whose equation the pin's note was printed last.
