@@ -96,7 +96,7 @@ template <class T> struct CountedDelete {
     void operator()(T* p) const {
         if (p) {
             p->~T();
-            mem_free(p);
+            mem_free_aligned(p, alignof(T));
         }
     }
 };
@@ -104,7 +104,7 @@ template <class T> struct CountedDelete {
 template <class T> using CountedPtr = std::unique_ptr<T, CountedDelete<T>>;
 
 template <class T, class... A> CountedPtr<T> counted_new(A&&... args) {
-    void* p = mem_alloc_bytes(sizeof(T));
+    void* p = mem_alloc_aligned(sizeof(T), alignof(T));
     return CountedPtr<T>(new (p) T(std::forward<A>(args)...));
 }
 

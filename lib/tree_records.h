@@ -53,6 +53,12 @@ struct MacroSummary {
     std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_codes{};
     std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_lines{};
     int16_t section_order_count = 0;
+    // Items of each section entry: equations, statements or STATE items,
+    // and the CONDITIONS items of a STATE section.
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_items{};
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_conditions{};
+    // The file line of each section's first record.
+    std::array<int32_t, TREE_MAX_SECTION_ORDER> section_order_starts{};
 };
 
 struct DesignSummary {
@@ -93,6 +99,12 @@ struct DesignSummary {
     std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_codes{};
     std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_lines{};
     int16_t section_order_count = 0;
+    // Items of each section entry: equations, statements or STATE items,
+    // and the CONDITIONS items of a STATE section.
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_items{};
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_conditions{};
+    // The file line of each section's first record.
+    std::array<int32_t, TREE_MAX_SECTION_ORDER> section_order_starts{};
 };
 
 // ---------------------------------------------------------------------------

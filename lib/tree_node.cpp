@@ -1,0 +1,189 @@
+#include "lib/tree_node.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "lib/messages.h"
+#include "lib/profile.h"
+
+namespace {
+
+counted_array<TreeLine> g_lines;
+uint16_t g_line_count = 0;
+uint16_t g_line_cursor = 0;
+
+const std::string& empty_text() {
+    static const std::string empty;
+    return empty;
+}
+
+// A node built from the line table keeps its child count in 8 bits.
+constexpr int16_t MAX_LINE_CHILDREN = 255;
+
+// The size of one line-table record in the stored layout (level, code, text
+// pointer), which fixes how many lines fit one block.
+constexpr int32_t LINE_RECORD_BYTES = 8;
+constexpr int32_t MAX_BLOCK_BYTES = 65530;
+constexpr uint16_t LINE_TABLE_REFUSAL = 8190;
+
+void free_texts_walk(TreeNode& node) {
+    if (!node.bound()) node.text.clear();
+    for (auto& child : node.children) free_texts_walk(child);
+}
+
+}  // namespace
+
+counted_vector<TreeNode> node_array_new(int16_t count) {
+    counted_vector<TreeNode> nodes;
+    if (count > 0) nodes.resize(static_cast<std::size_t>(count));
+    return nodes;
+}
+
+TreeNode* node_new() { return counted_new<TreeNode>().release(); }
+
+void node_reset(TreeNode& node) { node = TreeNode{}; }
+
+int16_t node_copy(TreeNode* destination, const TreeNode* source) {
+    if (!destination || !source) return 0;
+    if (destination == source) return 0;
+    *destination = *source;
+    return 0;
+}
+
+int16_t node_equal(const TreeNode* left, const TreeNode* right) {
+    if (!left || !right) return left == right ? 1 : 0;
+    if (left->code != right->code || left->symbol_table != right->symbol_table ||
+        left->symbol_index != right->symbol_index || left->children.size() != right->children.size())
+        return 0;
+    for (std::size_t i = 0; i < left->children.size(); ++i)
+        if (!node_equal(&left->children[i], &right->children[i])) return 0;
+    return 1;
+}
+
+void node_free(TreeNode* node) {
+    if (!node) return;
+    CountedDelete<TreeNode>()(node);
+}
+
+void node_free_children(TreeNode* node) {
+    if (!node) return;
+    if (program_profile() == VantorProgram::Seqfuse) free_texts_walk(*node);
+    node->children.clear();
+    node->children.shrink_to_fit();
+}
+
+// ---------------------------------------------------------------------------
+
+uint16_t line_count() { return g_line_count; }
+uint16_t line_cursor() { return g_line_cursor; }
+void line_set_cursor(uint16_t index) { g_line_cursor = index; }
+
+int16_t line_step(int16_t delta) {
+    int32_t next = static_cast<int32_t>(g_line_cursor) + delta;
+    if (next < 0 || next >= static_cast<int32_t>(g_line_count)) return 29;
+    g_line_cursor = static_cast<uint16_t>(next);
+    return 0;
+}
+
+int16_t line_table_alloc(uint16_t count) {
+    VantorProgram program = program_profile();
+    if ((program == VantorProgram::Seqfuse || program == VantorProgram::Tosource) && count >= LINE_TABLE_REFUSAL) {
+        std::printf("\n %%%% TREEFILE TOO LARGE: RUN WITH -1EQN OPTION %%%%");
+        std::printf("\n %%%% PROGRAM ABNORMALLY TERMINATED\n");
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    if (static_cast<int32_t>(count) * LINE_RECORD_BYTES > MAX_BLOCK_BYTES) msg_fatal(1, 6);
+    line_table_free();
+    g_lines.resize(count);
+    g_line_count = count;
+    g_line_cursor = 0;
+    return 0;
+}
+
+int16_t line_table_free() {
+    bool had = !g_lines.empty();
+    g_lines.clear();
+    g_line_count = 0;
+    g_line_cursor = 0;
+    return had ? 1 : 0;
+}
+
+int16_t line_level(int16_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(g_line_count)) return -9;
+    return g_lines[static_cast<std::size_t>(index)].level;
+}
+
+int16_t line_code(int16_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(g_line_count)) return -9;
+    return g_lines[static_cast<std::size_t>(index)].code;
+}
+
+const std::string& line_text(int16_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(g_line_count)) return empty_text();
+    return g_lines[static_cast<std::size_t>(index)].text;
+}
+
+void line_set(int16_t index, int16_t level, int16_t code, std::string text) {
+    if (index < 0 || index >= static_cast<int32_t>(g_line_count)) return;
+    TreeLine& line = g_lines[static_cast<std::size_t>(index)];
+    line.level = level;
+    line.code = code;
+    line.text = std::move(text);
+}
+
+// ---------------------------------------------------------------------------
+
+int16_t node_count_siblings(int16_t level) {
+    int16_t count = 0;
+    for (int32_t i = g_line_cursor; i < static_cast<int32_t>(g_line_count); ++i) {
+        const TreeLine& line = g_lines[static_cast<std::size_t>(i)];
+        if (line.level < level) break;
+        if (line.level == level && line.code != 300 && line.code != 301 && count < INT16_MAX) ++count;
+    }
+    return count;
+}
+
+int16_t node_child_count(int16_t level) {
+    int32_t next = static_cast<int32_t>(g_line_cursor) + 1;
+    if (next >= static_cast<int32_t>(g_line_count)) return 0;
+    int16_t next_level = g_lines[static_cast<std::size_t>(next)].level;
+    if (next_level <= level) return 0;
+    uint16_t saved = g_line_cursor;
+    g_line_cursor = static_cast<uint16_t>(next);
+    int16_t count = node_count_siblings(next_level);
+    g_line_cursor = saved;
+    return count;
+}
+
+namespace {
+// Nesting beyond this is no design; it would only exhaust the stack.
+constexpr int MAX_NODE_DEPTH = 400;
+int g_build_depth = 0;
+struct DepthGuard {
+    DepthGuard() { ++g_build_depth; }
+    ~DepthGuard() { --g_build_depth; }
+};
+}  // namespace
+
+int16_t node_from_lines(TreeNode* node) {
+    if (!node) return 0;
+    if (g_line_cursor >= g_line_count) return 29;
+    DepthGuard guard;
+    if (g_build_depth > MAX_NODE_DEPTH) return 29;
+    const TreeLine& line = g_lines[g_line_cursor];
+    *node = TreeNode{};
+    node->text = line.text;
+    node->code = line.code;
+    int16_t children = node_child_count(line.level);
+    // A construct with more sub-constructs than the 8-bit count holds is a
+    // broken file, not a silently shortened node.
+    if (children > MAX_LINE_CHILDREN) return 29;
+    node->children = node_array_new(children);
+    for (int16_t i = 0; i < children; ++i) {
+        if (line_step(1) != 0) return 29;
+        int16_t status = node_from_lines(&node->children[static_cast<std::size_t>(i)]);
+        if (status != 0) return status;
+    }
+    return 0;
+}

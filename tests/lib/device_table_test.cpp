@@ -1,0 +1,248 @@
+#include "lib/device_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_root.h"
+
+using vantor_test::TempDir;
+using vantor_test::TempProductRoot;
+
+namespace {
+
+const std::string kFixture = std::string(VANTOR_TEST_FIXTURES) + "/fixtures/dev/parse.msg";
+const std::string kProduct = std::string(VANTOR_TEST_SOURCE_DIR) + "/dat/parse.msg";
+
+struct DeviceTable : ::testing::Test {
+    TempProductRoot root;
+    void SetUp() override {
+        dev_reset_for_test();
+        root.copy_data(kFixture, "PARSE.MSG");
+    }
+};
+
+using List = std::vector<int16_t>;
+
+TEST_F(DeviceTable, FindsARowAndKeepsItsFields) {
+    ASSERT_EQ(dev_find_by_number(118), DEV_FOUND);
+    EXPECT_EQ(dev_field(1), "118");
+    EXPECT_EQ(dev_field(2), "PAL16L8");
+    EXPECT_EQ(dev_field(3), "20");
+    EXPECT_EQ(dev_field(8), "YES");
+    EXPECT_EQ(dev_field(9), "YES");
+    EXPECT_EQ(dev_field(13), "NO");
+    EXPECT_EQ(dev_field(14), "NO");
+    EXPECT_EQ(dev_field(0), "NO");
+    EXPECT_EQ(dev_field(17), "NO");
+    EXPECT_EQ(dev_in_first_list(10), 1);  // without lists: field 10 as a pin
+    EXPECT_EQ(dev_in_second_list(20), 1);
+    EXPECT_EQ(dev_in_first_list(20), 0);
+}
+
+TEST_F(DeviceTable, PinListsFollowTheirRowAndTheNextRowStillReads) {
+    ASSERT_EQ(dev_find_by_number(200), DEV_FOUND);
+    EXPECT_EQ(dev_entry().first_pins, (List{1, 5, 9}));
+    EXPECT_EQ(dev_entry().second_pins, (List{7, 8}));
+    EXPECT_EQ(dev_field(15), "1 5 9");
+    EXPECT_EQ(dev_field(16), "7 8");
+    EXPECT_EQ(dev_in_first_list(5), 1);
+    EXPECT_EQ(dev_in_first_list(3), 0);  // field 10 is a count here
+    EXPECT_EQ(dev_in_second_list(8), 1);
+    ASSERT_EQ(dev_find_by_number(201), DEV_FOUND);
+    EXPECT_EQ(dev_field(2), "TSTPAIRS");
+}
+
+TEST_F(DeviceTable, PairLinesAreConsumedAndLookedUp) {
+    ASSERT_EQ(dev_find_by_number(201), DEV_FOUND);
+    EXPECT_EQ(dev_field(8), "NO");
+    struct Case {
+        int16_t first, second;
+    } cases[] = {{3, 30}, {4, 40}, {5, 0}, {0, 0}};
+    for (const Case& c : cases) EXPECT_EQ(dev_pair_second(c.first), c.second) << c.first;
+    // "3 30" and "4 40" were not taken for device rows.
+    EXPECT_EQ(dev_find_by_number(3), DEV_NOT_FOUND);
+    ASSERT_EQ(dev_find_by_number(202), DEV_FOUND);
+}
+
+TEST_F(DeviceTable, TriplesAndTheirLookups) {
+    ASSERT_EQ(dev_find_by_number(202), DEV_FOUND);
+    EXPECT_EQ(dev_entry().first_pins, (List{11, 12}));
+    EXPECT_EQ(dev_entry().second_pins, (List{21, 22, 23}));
+    EXPECT_EQ(dev_list(18), (List{1, 2, 3}));
+    EXPECT_EQ(dev_list(17), (List{0, 7, 9}));
+    EXPECT_EQ(dev_list(16), List{});
+    EXPECT_EQ(dev_any_second(), 1);
+    EXPECT_EQ(dev_any_third(), 1);
+    struct Case {
+        const char* what;
+        int16_t (*lookup)(int16_t);
+        int16_t arg, result;
+    } cases[] = {
+        {"first by second", dev_first_by_second, 7, 2},
+        {"first by second 0", dev_first_by_second, 0, 1},
+        {"first by third", dev_first_by_third, 6, 3},
+        {"first by third, none", dev_first_by_third, 4, 0},
+        {"second by first, a zero result is skipped", dev_second_by_first, 1, 0},
+        {"second by first", dev_second_by_first, 2, 7},
+        {"third by first", dev_third_by_first, 1, 5},
+        {"third by first, zero", dev_third_by_first, 2, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.lookup(c.arg), c.result) << c.what;
+    EXPECT_EQ(dev_entry().pair_first, (List{6}));
+    EXPECT_EQ(dev_pair_second(6), 60);
+    // The rest of the last number's line was skipped.
+    ASSERT_EQ(dev_find_by_number(204), DEV_FOUND);
+    EXPECT_EQ(dev_field(2), "TSTAFTER");
+}
+
+TEST_F(DeviceTable, RowsPastTheReaderLimitsAreBadRowsAndTheirListsAreStillConsumed) {
+    // An over-long name: the row matches nothing, its pair line is read as a pair.
+    EXPECT_EQ(dev_find_by_number(203), DEV_NOT_FOUND);
+    EXPECT_EQ(dev_find_by_name("TSTBAD_NAME_TOO_LONG"), DEV_NOT_FOUND);
+    ASSERT_EQ(dev_find_by_number(204), DEV_FOUND);
+    EXPECT_EQ(dev_field(2), "TSTAFTER");
+    // A first pin list of 11 entries.
+    EXPECT_EQ(dev_find_by_number(205), DEV_NOT_FOUND);
+    ASSERT_EQ(dev_find_by_number(206), DEV_FOUND);
+    EXPECT_EQ(dev_field(2), "TSTLAST");
+}
+
+TEST_F(DeviceTable, FindByNameIgnoresCase) {
+    ASSERT_EQ(dev_find_by_name("tstlast"), DEV_FOUND);
+    EXPECT_EQ(dev_field(1), "206");
+    EXPECT_EQ(dev_find_by_name("PAL99X9"), DEV_NOT_FOUND);
+}
+
+TEST_F(DeviceTable, EveryLineAfterTheFirstSectionIsReadAsARow) {
+    // Later sections and even rows behind "# END" are rows to the number search.
+    ASSERT_EQ(dev_find_by_number(300), DEV_FOUND);
+    ASSERT_EQ(dev_find_by_number(400), DEV_FOUND);
+    // A failed search leaves the last row read.
+    EXPECT_EQ(dev_find_by_number(999), DEV_NOT_FOUND);
+    EXPECT_EQ(dev_field(2), "TSTPASTEND");
+}
+
+TEST_F(DeviceTable, SectionLoaderReadsTypedRecords) {
+    DeviceRecord r;
+    ASSERT_EQ(dev_load_record("SECOND", "tstsecond", r), DEV_FOUND);
+    EXPECT_EQ(r.name, "TSTSECOND");
+    EXPECT_EQ(r.number, 300);
+    EXPECT_EQ(r.pins, 24);
+    EXPECT_EQ(r.field4, 4);
+    EXPECT_EQ(r.first_count, 2);
+    EXPECT_EQ(r.second_count, 1);
+    EXPECT_EQ(r.has_lists, 1);
+    EXPECT_EQ(r.triple_count, 1);
+    EXPECT_EQ(r.first_pins[0], 5);
+    EXPECT_EQ(r.first_pins[1], 6);
+    EXPECT_EQ(r.first_pins[2], 0);
+    EXPECT_EQ(r.second_pins[0], 7);
+    EXPECT_EQ(dev_load_record("DEVICES", "PAL16L8", r), DEV_FOUND);
+    EXPECT_EQ(r.number, 118);
+    EXPECT_EQ(dev_load_record("SECOND", "PAL16L8", r), DEV_NOT_FOUND);
+    // A section named END ends the search.
+    EXPECT_EQ(dev_load_record("END", "TSTPASTEND", r), DEV_NOT_FOUND);
+}
+
+TEST(DeviceTableFile, MissingFileAndMissingSection) {
+    TempProductRoot root;
+    dev_reset_for_test();
+    EXPECT_EQ(dev_find_by_number(118), DEV_NO_FILE);
+    DeviceRecord r;
+    EXPECT_EQ(dev_load_record("DEVICES", "X", r), DEV_NO_FILE);
+    root.write_data("parse.msg", "no section here\r\n118 PAL16L8 20\r\n");
+    EXPECT_EQ(dev_find_by_number(118), DEV_NOT_FOUND);
+    root.write_data("parse.msg", "118 PAL16L8 20 0 0 0 0 YES YES 10 20 0 NO 0 0\r\n# LAST\r\n");
+    EXPECT_EQ(dev_find_by_number(118), DEV_NOT_FOUND);
+}
+
+TEST(DataPath, VantorNamesTheProductRoot) {
+    const char* saved = std::getenv("VANTOR");
+    std::string keep = saved ? saved : "";
+    struct Case {
+        const char* vantor;
+        std::string path;
+    } cases[] = {
+        {"C:\\VANTOR\\", "C:\\VANTOR\\dat\\parse.msg"},
+        {"/opt/vantor/", "/opt/vantor/dat\\parse.msg"},
+        {"/opt/vantor", "/opt/vantor/dat\\parse.msg"},
+    };
+    for (const Case& c : cases) {
+        ::setenv("VANTOR", c.vantor, 1);
+        EXPECT_EQ(data_file_path("parse.msg"), c.path) << c.vantor;
+    }
+    ::unsetenv("VANTOR");
+    EXPECT_EQ(data_file_path("parse.msg"), "parse.msg");
+    if (saved) ::setenv("VANTOR", keep.c_str(), 1);
+}
+
+TEST(DataPath, OpensWithOrWithoutTheClosingSeparatorAndWithoutVantor) {
+    for (bool slash : {true, false}) {
+        TempProductRoot root(slash);
+        root.write_data("FUSEGEN.MSG", "100 x\r\n");
+        std::FILE* f = data_file_open("fusegen.msg");
+        ASSERT_NE(f, nullptr) << slash;
+        char line[16];
+        ASSERT_TRUE(std::fgets(line, sizeof line, f));
+        EXPECT_STREQ(line, "100 x\n");
+        std::fclose(f);
+        EXPECT_EQ(data_file_open("other.msg"), nullptr);
+    }
+    TempDir here;
+    here.write("local.msg", "1\n");
+    const char* saved = std::getenv("VANTOR");
+    std::string keep = saved ? saved : "";
+    ::unsetenv("VANTOR");
+    auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(here.path());
+    std::FILE* f = data_file_open("LOCAL.MSG");
+    EXPECT_NE(f, nullptr);
+    if (f) std::fclose(f);
+    std::filesystem::current_path(cwd);
+    if (saved) ::setenv("VANTOR", keep.c_str(), 1);
+}
+
+TEST(ProductDeviceTables, EveryTranslatorDeviceHasItsNumberAndPins) {
+    TempProductRoot root;
+    root.copy_data(kProduct, "parse.msg");
+    struct Case {
+        int16_t number;
+        const char* name;
+        const char* pins;
+    } cases[] = {
+        {118, "PAL16L8", "20"},  {120, "PAL16R4", "20"},  {121, "PAL16R6", "20"},   {122, "PAL16R8", "20"},
+        {127, "PAL16V8", "20"},  {135, "PAL20L8", "24"},  {144, "PAL20V8", "24"},   {151, "PAL22V10", "24"},
+        {162, "PLS105", "28"},   {163, "PLS167", "24"},   {164, "PLS168", "24"},    {100, "PAL12K24EF6", "24"},
+        {152, "PAL27T6", "20"},  {154, "PAL41Q12", "24"}, {157, "PAL36WY08", "24"}, {158, "PAL48R24", "84"},
+        {131, "PAL16V8QD", "24"}, {156, "PAL25W06", "28"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(dev_find_by_number(c.number), DEV_FOUND) << c.number;
+        EXPECT_EQ(dev_field(2), c.name) << c.number;
+        EXPECT_EQ(dev_field(3), c.pins) << c.number;
+    }
+    // Every position of the translator's table has a sound row.
+    for (int16_t n = 100; n <= 167; ++n) {
+        ASSERT_EQ(dev_find_by_number(n), DEV_FOUND) << n;
+        std::string name = dev_field(2);
+        EXPECT_TRUE(name.rfind("PAL", 0) == 0 || name.rfind("PLS", 0) == 0) << n;
+        for (int key : {8, 9}) EXPECT_TRUE(dev_field(key) == "YES" || dev_field(key) == "NO") << n;
+        EXPECT_EQ(dev_field(1), std::to_string(n));
+    }
+    for (const char* generic : {"PAL16V8", "PAL20V8", "PAL16V8QD", "PAL25W06"}) {
+        EXPECT_EQ(dev_find_by_name(generic), DEV_FOUND) << generic;
+        EXPECT_EQ(dev_field(8), "YES") << generic;
+    }
+    for (int16_t n : {162, 163, 164}) {
+        ASSERT_EQ(dev_find_by_number(n), DEV_FOUND);
+        EXPECT_EQ(dev_field(8), "YES") << n;
+    }
+    ASSERT_EQ(dev_find_by_number(154), DEV_FOUND);
+    EXPECT_EQ(dev_entry().first_pins, (List{25, 26, 27, 28, 29, 30, 31, 32}));
+}
+
+}  // namespace

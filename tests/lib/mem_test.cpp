@@ -1,0 +1,228 @@
+#include "lib/mem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <unistd.h>
+#include <functional>
+#include <string>
+
+#include "lib/heap.h"
+#include "lib/messages.h"
+#include "lib/profile.h"
+#include "platform/dos_memory.h"
+#include "tests/support/temp_root.h"
+
+using vantor_test::TempDir;
+
+namespace {
+
+struct Mem : ::testing::Test {
+    void SetUp() override {
+        zm_reset_for_test();
+        dos_mem_reset_for_test(960);
+        mem_reset_for_test();
+        msg_reset_for_test();
+        program_profile_set(VantorProgram::None);
+    }
+    void TearDown() override {
+        zm_reset_for_test();
+        dos_mem_reset_for_test(dos_mem_kb_from_environment());
+        mem_reset_for_test();
+        msg_reset_for_test();
+        program_profile_set(VantorProgram::None);
+    }
+};
+
+// Runs an allocation that must fail fatally and returns what it printed.
+std::string fatal_text(const std::function<void()>& f) {
+    ::testing::internal::CaptureStdout();
+    bool fatal = false;
+    try {
+        f();
+    } catch (const MsgFatalJump&) {
+        fatal = true;
+    }
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fatal);
+    return out;
+}
+
+const char kZ6[] = "|> SYSTEM ERROR Z6  OUT OF MEMORY.\n";
+const char kZ7[] = "|> SYSTEM ERROR Z7  ALLOCATING A MEMORY BLOCK SIZE GREATER THAN 64K.\n";
+
+TEST_F(Mem, ZeroCountOrSizeGivesNullAndCountsNothing) {
+    EXPECT_EQ(mem_alloc(0, 10), nullptr);
+    EXPECT_EQ(mem_alloc(10, 0), nullptr);
+    EXPECT_EQ(mem_current_total(), 0);
+    EXPECT_EQ(mem_free(nullptr), 0);
+    EXPECT_EQ(msg_worst_status(), 0);
+}
+
+TEST_F(Mem, CountedSizesAreTheHeapBlockSizes) {
+    struct Case {
+        uint16_t count, size;
+        int32_t counted;
+    } cases[] = {{1, 1, 6}, {1, 2, 6}, {1, 3, 8}, {1, 40000, 40004}, {4, 25, 104}};
+    for (const Case& c : cases) {
+        auto* p = static_cast<uint8_t*>(mem_alloc(c.count, c.size));
+        ASSERT_NE(p, nullptr);
+        for (uint32_t i = 0; i < static_cast<uint32_t>(c.count) * c.size; ++i) ASSERT_EQ(p[i], 0);
+        EXPECT_EQ(mem_current_total(), c.counted);
+        EXPECT_EQ(mem_free(p), 1);
+        EXPECT_EQ(mem_current_total(), 0);
+    }
+    EXPECT_EQ(mem_peak(), 40004);
+}
+
+TEST_F(Mem, PeakFollowsTheHighestTotal) {
+    void* a = mem_alloc(1, 1000);
+    void* b = mem_alloc(1, 2000);
+    mem_free(a);
+    void* c = mem_alloc(1, 500);
+    EXPECT_EQ(mem_current_total(), 2004 + 504);
+    EXPECT_EQ(mem_peak(), 1004 + 2004);
+    mem_free(b);
+    mem_free(c);
+    ::testing::internal::CaptureStdout();
+    mem_print_peak();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nMaximum memory allocated: 3008\n\n");
+}
+
+TEST_F(Mem, RequestsAboveTheLimitAreZ7) {
+    EXPECT_EQ(fatal_text([] { mem_alloc(1, 65531); }), kZ7);
+    EXPECT_EQ(fatal_text([] { mem_alloc(300, 300); }), kZ7);
+    EXPECT_EQ(msg_error_count(), 2);
+    EXPECT_EQ(msg_worst_status(), 3);
+}
+
+TEST_F(Mem, RequestsThePartLetThroughButNoSegmentHoldsFailAsZ6WithoutAHook) {
+    for (uint16_t size : {65525, 65530}) EXPECT_EQ(fatal_text([size] { mem_alloc(1, size); }), kZ6) << size;
+    EXPECT_EQ(zm_last_error().code, ZM_ERR_TOO_LARGE);
+}
+
+TEST_F(Mem, AnEmptyDosArenaIsZ6) {
+    dos_mem_reset_for_test(0);
+    EXPECT_EQ(fatal_text([] { mem_alloc(1, 10); }), kZ6);
+    EXPECT_EQ(mem_current_total(), 0);
+}
+
+TEST_F(Mem, ReallocCountsTheNewBlockAndKeepsContents) {
+    auto* p = static_cast<char*>(mem_alloc(1, 10));
+    std::memcpy(p, "counted", 8);
+    auto* q = static_cast<char*>(mem_realloc(p, 1000));
+    EXPECT_STREQ(q, "counted");
+    EXPECT_EQ(mem_current_total(), 1004);
+    EXPECT_EQ(mem_realloc(q, 0), nullptr);  // a resize to nothing releases
+    EXPECT_EQ(mem_current_total(), 0);
+    EXPECT_EQ(msg_worst_status(), 0);
+    void* r = mem_alloc(1, 10);
+    EXPECT_EQ(fatal_text([r] { mem_realloc(r, 65531); }), kZ7);
+}
+
+TEST_F(Mem, CountedContainersAreAlignedAndCounted) {
+    {
+        counted_vector<double> v;
+        for (int i = 0; i < 500; ++i) v.push_back(i * 0.5);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(v.data()) % alignof(double), 0u);
+        counted_vector<std::string> names(3, "PIN");
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(names.data()) % alignof(std::string), 0u);
+        EXPECT_GT(mem_current_total(), 4000);
+        counted_vector<char> bytes(100, 'x');
+        EXPECT_EQ(bytes[99], 'x');
+    }
+    EXPECT_EQ(mem_current_total(), 0);
+    EXPECT_EQ(fatal_text([] { counted_vector<int32_t> big(20000); }), kZ7);
+}
+
+TEST_F(Mem, TranslatorVariantPassesEveryRequestToTheHeap) {
+    program_profile_set(VantorProgram::Langconv);
+    void* p = mem_alloc(1, 7);
+    EXPECT_EQ(mem_current_total(), 12);
+    mem_free(p);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            program_profile_set(VantorProgram::Langconv);
+            mem_alloc(0, 5);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(Mem, TranslatorOutOfMemoryText) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            program_profile_set(VantorProgram::Langconv);
+            ::dup2(2, 1);  // the text goes to the standard output
+            mem_alloc(1, 65530);
+        },
+        ::testing::ExitedWithCode(1), "\n %% OUT OF MEMORY.\n %% PROGRAM ABNORMALLY TERMINATED.\n$");
+}
+
+TEST(SmallUtilities, PathBaseNameCheck) {
+    struct Case {
+        const char* path;
+        int16_t result;
+    } cases[] = {
+        {"C:\\DESIGNS\\ABCDEFGH.TRE", 0},
+        {"C:\\DESIGNS\\ABCDEFGHI.TRE", 8},
+        {"dir/ABCDEFGHIJ", 8},
+        {"SHORT", 0},
+        {"a.b.c", 0},
+        {"x/", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(path_base_name_check(c.path), c.result) << c.path;
+}
+
+TEST(SmallUtilities, IntPlaceValue) {
+    struct Case {
+        int16_t base, position;
+        int32_t value;
+    } cases[] = {{2, 1, 1}, {2, 4, 8}, {10, 0, 1}, {10, 3, 100}, {3, -2, 1}};
+    for (const Case& c : cases) EXPECT_EQ(int_place_value(c.base, c.position), c.value) << c.base << "^" << c.position;
+}
+
+TEST(SmallUtilities, DigitConversions) {
+    EXPECT_EQ(int_to_digits(0), "0");
+    EXPECT_EQ(int_to_digits(99999), "99999");
+    EXPECT_EQ(int_to_binary(0), "0");
+    EXPECT_EQ(int_to_binary(1), "1");
+    EXPECT_EQ(int_to_binary(6), "011");
+    program_profile_set(VantorProgram::Tosource);
+    EXPECT_EQ(int_to_digits(65536 + 12), "12");
+    EXPECT_EQ(int_to_binary(65536 + 2), "01");
+    program_profile_set(VantorProgram::None);
+}
+
+TEST(SmallUtilities, StringHelpers) {
+    std::string s = "ABCDEFGH";
+    str_lower_n(s, 3);
+    EXPECT_EQ(s, "abcDEFGH");
+    str_lower_n(s, 500);  // bounded by the text and by 127
+    EXPECT_EQ(s, "abcdefgh");
+    std::string t = "abcdefg";
+    str_upper_alternate(t, 5);
+    EXPECT_EQ(t, "AbCdEfg");
+    EXPECT_EQ(str_is_digits(nullptr), 0);
+    EXPECT_EQ(str_is_digits(""), 1);
+    EXPECT_EQ(str_is_digits("0123"), 1);
+    EXPECT_EQ(str_is_digits("12a"), 0);
+    EXPECT_EQ(str_compare_nocase("pal16l8", "PAL16L8"), 0);
+    EXPECT_EQ(str_compare_nocase(nullptr, "x"), 1);
+    EXPECT_EQ(str_compare_nocase("ABD", "abc"), 'D' - 'C');
+    EXPECT_EQ(str_compare_nocase("AB", "abc"), -'C');
+}
+
+TEST(SmallUtilities, FileCopyAndAppendKeepDosLines) {
+    TempDir d;
+    d.write("src.txt", "one\r\ntwo\r\n" + std::string(200, 'z') + "\r\n");
+    EXPECT_EQ(file_copy_text(d.file("SRC.TXT"), d.file("dst.txt")), 1);
+    EXPECT_EQ(d.read("dst.txt"), d.read("src.txt"));
+    EXPECT_EQ(file_append_text(d.file("src.txt"), d.file("DST.TXT")), 1);
+    EXPECT_EQ(d.read("dst.txt"), d.read("src.txt") + d.read("src.txt"));
+    EXPECT_EQ(file_copy_text(d.file("none.txt"), d.file("x.txt")), -1);
+    EXPECT_EQ(file_copy_text(d.file("src.txt"), d.file("nodir/x.txt")), -1);
+}
+
+}  // namespace
