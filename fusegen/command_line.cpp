@@ -78,7 +78,10 @@ bool clash_pass() {
         cmd.tree.clear();
         changed = true;
     }
-    if (!cmd.listing.empty() && clashes(cmd.listing, {effective_log(), effective_tree(), effective_jedec()})) {
+    // A given JEDEC name that equals the listing's is the one refused; a
+    // default JEDEC name cannot fall back, so there the listing gives way.
+    std::string default_jedec = cmd.jedec.empty() ? effective_jedec() : std::string();
+    if (!cmd.listing.empty() && clashes(cmd.listing, {effective_log(), effective_tree(), default_jedec})) {
         queue_warning(SLOT_LISTING);
         cmd.listing.clear();
         changed = true;

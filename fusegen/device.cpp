@@ -119,7 +119,7 @@ int16_t pdf_read_count() { return static_cast<int16_t>(pdf_read_number(0, kMaxLi
 // A row of the fuse array, 0 for none.
 int16_t pdf_read_row() {
     int16_t row = pdf_read_int();
-    if (row < 0 || row > rec()->fuse_rows) throw PdfFormatError{};
+    if (row < 0 || row > g_load.record->fuse_rows) throw PdfFormatError{};
     return row;
 }
 

@@ -125,6 +125,7 @@ void check_base_name(const std::string& name) {
 }  // namespace
 
 CellMatrix* fuse_array() { return driver.fuses; }
+void set_fuse_array(CellMatrix* fuses) { driver.fuses = fuses; }
 int16_t setup_progress() { return driver.progress; }
 DesignSummary* design_summary() { return driver.summary; }
 void set_design_summary(DesignSummary* summary) { driver.summary = summary; }

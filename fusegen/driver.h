@@ -32,6 +32,8 @@ int exit_code_from_status(int16_t worst_status);
 
 // The fuse array of the product-term fuses; null before set-up created it.
 CellMatrix* fuse_array();
+// Hands the fuse steps an array of its own (tests).
+void set_fuse_array(CellMatrix* fuses);
 int16_t setup_progress();
 DesignSummary* design_summary();
 void set_design_summary(DesignSummary* summary);

@@ -9,7 +9,40 @@
 #include "platform/dos_console.h"
 #include "platform/dos_memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ZM_RAW __attribute__((no_sanitize_address))
+#define ZM_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define ZM_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define ZM_RAW
+#define ZM_POISON(p, n) ((void)(p), (void)(n))
+#define ZM_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace {
+
+// Under AddressSanitizer only the data of blocks in use is addressable, so a
+// caller that runs past its block or uses it after release is caught. The
+// manager's own header and free-list words are read and written raw.
+ZM_RAW uint16_t raw_load16(const uint8_t* p) {
+    const volatile uint8_t* v = p;
+    return static_cast<uint16_t>(v[0] | (v[1] << 8));
+}
+ZM_RAW void raw_store16(uint8_t* p, uint16_t value) {
+    volatile uint8_t* v = p;
+    v[0] = static_cast<uint8_t>(value);
+    v[1] = static_cast<uint8_t>(value >> 8);
+}
+ZM_RAW void raw_move(uint8_t* dst, const uint8_t* src, size_t n) {
+    volatile uint8_t* d = dst;
+    const volatile uint8_t* s = src;
+    if (dst <= src) {
+        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+    } else {
+        for (size_t i = n; i-- > 0;) d[i] = s[i];
+    }
+}
 
 constexpr uint16_t kCheckConstant = 0xA5C3;
 constexpr uint32_t kFullSegment = 65536;
@@ -50,13 +83,11 @@ struct Seg {
     explicit operator bool() const { return base != nullptr; }
     uint16_t rd(uint32_t off) const {
         if (off + 2 > bytes) return 0;
-        uint16_t v;
-        std::memcpy(&v, base + off, 2);
-        return v;
+        return raw_load16(base + off);
     }
     void wr(uint32_t off, uint16_t v) const {
         if (off + 2 > bytes) return;
-        std::memcpy(base + off, &v, 2);
+        raw_store16(base + off, v);
     }
     uint16_t next() const { return rd(0); }
     uint32_t end() const {
@@ -154,6 +185,7 @@ Seg new_segment(uint32_t need) {
     s.wr(8, static_cast<uint16_t>(s.bytes - 8));
     s.wr(10, 0);
     s.wr(12, 0);
+    ZM_POISON(s.base, s.bytes);
     // Appended at the end of the chain.
     if (!h.head_next) {
         set_head_next(para);
@@ -206,7 +238,7 @@ Found find_block(uint32_t n) {
 // Marks a found block in use, splitting off a remainder of 10 bytes or more.
 // `next_free` is the block's free-list link, read before a resize copied
 // data over it.
-void* take_block(const Found& f, uint16_t need, uint16_t next_free) {
+void* take_block(const Found& f, uint32_t n, uint16_t need, uint16_t next_free) {
     const Seg& s = f.seg;
     uint16_t size = s.rd(f.block);
     uint32_t end = s.end();
@@ -229,6 +261,7 @@ void* take_block(const Found& f, uint16_t need, uint16_t next_free) {
         link(next_free);
         s.wr(f.block, static_cast<uint16_t>(size | 1));
     }
+    ZM_UNPOISON(s.base + f.block + 4, n);
     return s.base + f.block + 4;
 }
 
@@ -246,6 +279,7 @@ void release_block(const Seg& s, uint32_t p) {
     if (size < 6 || b + size > end) raise(ZM_ERR_PAST_LAST, s.para, static_cast<uint16_t>(b), static_cast<uint16_t>(size));
 
     s.wr(b, static_cast<uint16_t>(size));
+    ZM_POISON(s.base + b + 4, size - 4);
     uint32_t cur = b;
     uint32_t cur_size = size;
     bool on_list = false;
@@ -405,7 +439,7 @@ void* allocate(uint32_t n) {
     if (h.flags & ZM_CHECK_BEFORE_ALLOC) check_all();
     Found f = find_block(n);
     if (!f.seg) return nullptr;
-    void* p = take_block(f, need_for(n), f.seg.rd(f.block + 4));
+    void* p = take_block(f, n, need_for(n), f.seg.rd(f.block + 4));
     if (h.flags & ZM_CHECK_AFTER_ALLOC) check_all();
     return p;
 }
@@ -443,7 +477,11 @@ void* zm_calloc(uint16_t count, uint16_t size) {
         uint32_t product = static_cast<uint32_t>(count) * size;
         if (product > 0xFFFF) raise(ZM_ERR_PRODUCT, count, size);
         void* p = allocate(product);
-        if (p) std::memset(p, 0, (product + 1) & ~1u);
+        if (p) {
+            std::memset(p, 0, product);
+            // The byte that rounds the block up to even is zeroed too.
+            if (product & 1) raw_store16(static_cast<uint8_t*>(p) + product - 1, 0);
+        }
         return p;
     } catch (const Failed&) {
         return nullptr;
@@ -462,7 +500,7 @@ void* zm_realloc(void* block, uint16_t new_size) {
         if (h.flags & ZM_VALIDATE_POINTERS) check_pointer(block);
         uint32_t off = 0;
         if (!decode(block, old, off)) raise(ZM_ERR_BAD_POINTER, 0, 0);
-        uint16_t first_word = old.rd(off);
+        uint16_t first_word = old.rd(off);  // the free-list link overwrites it
         uint32_t old_data = (old.rd(off - 4) & ~1u) - 4;
         release_block(old, off);
         void* result = nullptr;
@@ -474,10 +512,9 @@ void* zm_realloc(void* block, uint16_t new_size) {
                 uint8_t* dst = f.seg.base + f.block + 4;
                 const uint8_t* src = old.base + off;
                 uint32_t keep = std::min<uint32_t>(old_data, (static_cast<uint32_t>(new_size) + 1) & ~1u);
-                if (keep > 2) std::memmove(dst + 2, src + 2, keep - 2);
-                if (keep >= 2) std::memcpy(dst, &first_word, 2);
-                else if (keep == 1) std::memcpy(dst, &first_word, 1);
-                result = take_block(f, need, next_free);
+                if (keep > 2) raw_move(dst + 2, src + 2, keep - 2);
+                if (keep >= 2) raw_store16(dst, first_word);
+                result = take_block(f, new_size, need, next_free);
                 if (h.flags & ZM_CHECK_AFTER_ALLOC) check_all();
             }
         }
@@ -653,6 +690,10 @@ void zm_walk(const std::function<void(uint16_t, uint16_t, uint16_t, bool)>& visi
         }
     }
 }
+
+uint16_t zm_peek_word(uint16_t segment, uint16_t offset) { return seg_at(segment).rd(offset); }
+
+void zm_poke_word(uint16_t segment, uint16_t offset, uint16_t value) { seg_at(segment).wr(offset, value); }
 
 void zm_reset_for_test() {
     HeapState& h = heap();

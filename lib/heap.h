@@ -97,6 +97,11 @@ uint16_t zm_offset_of(const void* block);
 // size with header, in use.
 void zm_walk(const std::function<void(uint16_t segment, uint16_t offset, uint16_t size, bool used)>& visit);
 
+// A word of a segment's headers, read and written as the manager does (so
+// that diagnostics and tests may look at the headers of a checked build).
+uint16_t zm_peek_word(uint16_t segment, uint16_t offset);
+void zm_poke_word(uint16_t segment, uint16_t offset, uint16_t value);
+
 // Back to the empty heap of program start: every segment returned, no hook,
 // no flags, counts 0, 64 KB segments (tests only).
 void zm_reset_for_test();

@@ -29,12 +29,8 @@ struct Heap : ::testing::Test {
     }
 };
 
-uint16_t rd(uint16_t segment, uint32_t offset) {
-    uint16_t v;
-    std::memcpy(&v, dos_mem_address(segment) + offset, 2);
-    return v;
-}
-void wr(uint16_t segment, uint32_t offset, uint16_t v) { std::memcpy(dos_mem_address(segment) + offset, &v, 2); }
+uint16_t rd(uint16_t segment, uint32_t offset) { return zm_peek_word(segment, static_cast<uint16_t>(offset)); }
+void wr(uint16_t segment, uint32_t offset, uint16_t v) { zm_poke_word(segment, static_cast<uint16_t>(offset), v); }
 
 struct BlockView {
     uint16_t offset, size;
@@ -214,7 +210,9 @@ TEST_F(Heap, CallocZeroesTheRoundedProduct) {
     zm_free(p);
     auto* q = static_cast<uint8_t*>(zm_calloc(7, 9));
     ASSERT_EQ(q, p);
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(q[i], i < 64 ? 0 : q[i]) << i;
+    for (int i = 0; i < 63; ++i) EXPECT_EQ(q[i], 0) << i;
+    // The 64th byte rounds the block up to even and is zeroed as well.
+    EXPECT_EQ(zm_peek_word(zm_segment_of(q), static_cast<uint16_t>(zm_offset_of(q) + 62)), 0);
 }
 
 TEST_F(Heap, SegmentsChainInOrderAndSmallerOnesComeWhenDosIsShort) {
@@ -462,3 +460,29 @@ TEST_F(HeapDeathTest, SilentHookExits250) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Under AddressSanitizer the heap's blocks are checked like the standard heap's.
+TEST_F(HeapDeathTest, OverrunsAndUseAfterReleaseAreCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile char*>(zm_malloc(10));
+            zm_malloc(10);
+            p[10] = 1;
+        },
+        "AddressSanitizer");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile char*>(zm_malloc(10));
+            zm_malloc(10);
+            zm_free(const_cast<char*>(p));
+            (void)p[0];
+        },
+        "AddressSanitizer");
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,119 @@
+#include "tests/e2e/fusegen_design.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace fusegen_test {
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> split(const std::string& s, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(s);
+    while (std::getline(in, part, separator)) parts.push_back(trim(part));
+    return parts;
+}
+
+void literal(std::ostringstream& out, int level, const std::string& text) {
+    if (text == "VCC") {
+        out << level << " 74\n";
+    } else if (text == "GND") {
+        out << level << " 75\n";
+    } else if (!text.empty() && text[0] == '/') {
+        out << level << " 18\n";
+        literal(out, level + 1, text.substr(1));
+    } else {
+        out << level << " 1 " << text << "\n";
+    }
+}
+
+void chain(std::ostringstream& out, int level, int code, const std::vector<std::string>& items, size_t from,
+           void (*item)(std::ostringstream&, int, const std::string&)) {
+    if (from + 1 == items.size()) {
+        item(out, level, items[from]);
+        return;
+    }
+    out << level << " " << code << "\n";
+    item(out, level + 1, items[from]);
+    chain(out, level + 1, code, items, from + 1, item);
+}
+
+void product(std::ostringstream& out, int level, const std::string& text) {
+    chain(out, level, 17, split(text, '*'), 0, literal);
+}
+
+void equation(std::ostringstream& out, const std::string& text) {
+    size_t at = text.find(":=");
+    int code = 10;
+    size_t width = 2;
+    if (at == std::string::npos) {
+        at = text.find('=');
+        code = 24;
+        width = 1;
+    }
+    if (at == std::string::npos) throw std::invalid_argument("no operator in " + text);
+    std::string left = trim(text.substr(0, at));
+    std::string right = trim(text.substr(at + width));
+    out << "3 " << code << "\n";
+    int level = 4;
+    if (left[0] == '/') {
+        out << level++ << " 18\n";
+        left = left.substr(1);
+    }
+    size_t dot = left.find('.');
+    if (dot != std::string::npos) {
+        std::string suffix = left.substr(dot + 1);
+        int suffix_code = suffix == "TRST" ? 53 : suffix == "CLKF" ? 50 : suffix == "SETF" ? 48 : 51;
+        out << level++ << " " << suffix_code << "\n";
+        left = left.substr(0, dot);
+    }
+    out << level << " 1 " << left << "\n";
+    chain(out, 4, 16, split(right, '+'), 0, product);
+}
+
+}  // namespace
+
+std::string tree_file_text(const PalDesign& design) {
+    std::ostringstream out;
+    out << design.name << " N N N N N N\n";
+    out << "0 0\n";
+    out << "1 85 " << design.name << " TEST\n";
+    out << "1 86 P1\n";
+    out << "1 87 1.0\n";
+    out << "1 88 VANTOR TESTS\n";
+    out << "1 89 VANTOR\n";
+    out << "1 90 21/12/26\n";
+    out << "-2 -2\n";
+    out << "2 60\n";
+    out << "3 1 " << design.chip << "\n";
+    out << "3 " << design.device_number << " 1\n";
+    for (const auto& pin : design.pins) {
+        if (pin == "NC")
+            out << "3 73\n";
+        else if (pin == "VCC")
+            out << "3 74\n";
+        else if (pin == "GND")
+            out << "3 75\n";
+        else if (pin[0] == '/')
+            out << "3 18\n4 1 " << pin.substr(1) << "\n";
+        else
+            out << "3 1 " << pin << "\n";
+    }
+    out << "-3 -3\n";
+    if (!design.equations.empty()) {
+        out << "3 65\n";
+        for (const auto& text : design.equations) equation(out, text);
+        out << "-5 -5\n";
+    }
+    out << "-9 -9\n";
+    return out.str();
+}
+
+}  // namespace fusegen_test

@@ -1,0 +1,26 @@
+// A small PAL design written as a tree file, for the end-to-end tests of
+// FUSEGEN: the pin list and the equations are given in design notation and
+// laid out as the parser lays out VANTOR2.TRE (binary "+" and "*" chains,
+// "/" nodes, suffix nodes over the output name).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fusegen_test {
+
+struct PalDesign {
+    std::string name = "DESIGN";
+    int device_number = 0;
+    std::string chip = "U1";
+    // One entry per pin from pin 1: a name, "/" before an active-low name,
+    // "NC", "VCC" or "GND".
+    std::vector<std::string> pins;
+    // "[/]NAME[.TRST|.CLKF] (=|:=) sum of products of [/]NAME, VCC, GND",
+    // products joined by "+", literals by "*".
+    std::vector<std::string> equations;
+};
+
+std::string tree_file_text(const PalDesign& design);
+
+}  // namespace fusegen_test

@@ -1,0 +1,79 @@
+// The fuse cell matrix.
+
+#include <gtest/gtest.h>
+
+#include "fusegen/cell_matrix.h"
+#include "tests/fusegen/device_fixture.h"
+
+TEST(CellMatrix, PacksFourCellsAByteFirstColumnHighest) {
+    device_test::Env env;
+    CellMatrix* m = matrix_create(1, 4, 'X', "X- 0");
+    EXPECT_EQ(m->bytes_per_row, 2);
+    EXPECT_EQ(m->cells.size(), 2u);
+    matrix_set(m, 1, 4, '-');
+    EXPECT_EQ(m->cells[0], 0x01);  // only bits 1-0 changed
+    matrix_set(m, 1, 1, '0');
+    EXPECT_EQ(m->cells[0], 0xC1);  // "0" is index 3, in bits 7-6
+    EXPECT_EQ(matrix_get(m, 1, 1), '0');
+    EXPECT_EQ(matrix_get(m, 1, 2), 'X');
+    EXPECT_EQ(matrix_get(m, 1, 4), '-');
+    matrix_free(m);
+}
+
+TEST(CellMatrix, NewMatrixReadsTheFillEverywhere) {
+    device_test::Env env;
+    CellMatrix* m = matrix_create(64, 40, '-', "X- 0");
+    EXPECT_EQ(matrix_rows(m), 64);
+    EXPECT_EQ(matrix_columns(m), 40);
+    for (int16_t r = 1; r <= 64; ++r)
+        for (int16_t c = 1; c <= 40; ++c) ASSERT_EQ(matrix_get(m, r, c), '-');
+    matrix_set_row(m, 7, 'X');
+    for (int16_t c = 1; c <= 40; ++c) EXPECT_EQ(matrix_get(m, 7, c), 'X');
+    EXPECT_EQ(matrix_get(m, 6, 40), '-');
+    EXPECT_EQ(matrix_get(m, 8, 1), '-');
+    matrix_free(m);
+}
+
+TEST(CellMatrix, FaultsAreFatal) {
+    struct Case {
+        const char* what;
+        void (*run)(CellMatrix*);
+    };
+    const Case cases[] = {
+        {"set a character outside the alphabet", [](CellMatrix* m) { matrix_set(m, 1, 1, 'Q'); }},
+        {"set row 0", [](CellMatrix* m) { matrix_set(m, 0, 1, 'X'); }},
+        {"set beyond the last row", [](CellMatrix* m) { matrix_set(m, 3, 1, 'X'); }},
+        {"set beyond the last column", [](CellMatrix* m) { matrix_set(m, 1, 6, 'X'); }},
+        {"get column 0", [](CellMatrix* m) { matrix_get(m, 1, 0); }},
+        {"get beyond the last row", [](CellMatrix* m) { matrix_get(m, 3, 5); }},
+    };
+    for (const auto& c : cases) {
+        device_test::Env env;
+        CellMatrix* m = matrix_create(2, 5, 'X', "X-");
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(c.run(m), MsgFatalJump) << c.what;
+        std::string screen = testing::internal::GetCapturedStdout();
+        EXPECT_NE(screen.find("outside the fuse array"), std::string::npos) << c.what;
+        matrix_free(m);
+    }
+}
+
+TEST(CellMatrix, StoredIndexBeyondAShortAlphabetIsFatal) {
+    device_test::Env env;
+    CellMatrix* m = matrix_create(1, 4, 'X', "X-");
+    m->cells[0] = 0xFF;  // index 3 in every cell; the alphabet has two
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(matrix_get(m, 1, 2), MsgFatalJump);
+    testing::internal::GetCapturedStdout();
+    matrix_free(m);
+}
+
+TEST(CellMatrix, ImpossibleMatricesAreFatal4040) {
+    device_test::Env env;
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(matrix_create(1, 4, 'X', "X- 0Q"), MsgFatalJump);
+    // 300 rows of 1000 columns cannot be one block of at most 65530 bytes.
+    EXPECT_THROW(matrix_create(300, 1000, 'X', "X- 0"), MsgFatalJump);
+    std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen.find("Out of memory"), std::string::npos);
+}

@@ -1,0 +1,487 @@
+// The JEDEC fuse map writer: layout, both checksums, faults, and the fuse
+// numbering of the product's device descriptions as an independent decoder
+// (jedutil) reads it.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "fusegen/cell_matrix.h"
+#include "fusegen/jedec_writer.h"
+#include "lib/banner.h"
+#include "platform/dos_file.h"
+#include "tests/fusegen/device_fixture.h"
+
+using device_test::Env;
+using device_test::PdfBlock;
+using device_test::pdf_text;
+
+namespace {
+
+// Writes the fuse map of `fuses` for the loaded device into a file of the
+// temporary root and returns the file's bytes.
+std::string write_file(Env& env, const CellMatrix* fuses, const std::string& chip = "CHIP1",
+                       const std::string& device = "T4") {
+    std::string path = env.root.root() + "/OUT.JED";
+    JedecJob job;
+    job.stream = dos_fopen(path, "w");
+    job.file_name = path;
+    job.device_name = device;
+    job.chip_name = chip;
+    job.title = "Title";
+    job.author = "Author";
+    job.pattern = "P1";
+    job.company = "Co";
+    job.revision = "1";
+    job.date = "1/1/92";
+    job.fuses = fuses;
+    testing::internal::CaptureStdout();
+    write_jedec(job);
+    testing::internal::GetCapturedStdout();
+    std::fclose(job.stream);
+    return vantor_test::read_file(path);
+}
+
+// The transmission part: STX through ETX, as it stands in the file.
+std::string transmission(const std::string& file) {
+    size_t stx = file.find('\x02');
+    size_t etx = file.find('\x03');
+    if (stx == std::string::npos || etx == std::string::npos) return {};
+    return file.substr(stx, etx - stx + 1);
+}
+
+// Both checksums computed from the file's bytes, the way a programmer does.
+void expect_checksums_hold(const std::string& file, const std::string& what = "") {
+    std::string t = transmission(file);
+    ASSERT_FALSE(t.empty()) << what;
+    unsigned sum = 0;
+    for (unsigned char c : t) sum += c;
+    std::string after = file.substr(file.find('\x03') + 1);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04X\r\n", sum & 0xFFFF);
+    EXPECT_EQ(after, expected) << what;
+    // Fuse checksum over the L fields.
+    std::map<long, char> fuse;
+    size_t pos = 0;
+    while ((pos = t.find("\nL", pos)) != std::string::npos) {
+        size_t end = t.find('*', pos);
+        std::istringstream in(t.substr(pos + 2, end - pos - 2));
+        long address;
+        in >> address;
+        char c;
+        while (in >> c) fuse[address++] = c;
+        pos = end;
+    }
+    unsigned checksum = 0;
+    for (const auto& [address, c] : fuse)
+        if (c == '1') checksum += 1u << (address % 8);
+    size_t cpos = t.rfind("\nC");
+    ASSERT_NE(cpos, std::string::npos) << what;
+    char field[8];
+    std::snprintf(field, sizeof field, "%04X", checksum & 0xFFFF);
+    EXPECT_EQ(t.substr(cpos + 2, 4), field) << what;
+}
+
+std::string head_text() {
+    return "\r\n" + [] {
+        std::string b = banner_text("PAL ASSEMBLER"), out;
+        for (char c : b) {
+            if (c == '\n') out += '\r';
+            out += c;
+        }
+        return out;
+    }() + "\r\n" +
+           "TITLE   :Title                    AUTHOR :Author                   \r\n"
+           "PATTERN :P1                       COMPANY:Co                       \r\n"
+           "REVISION:1                        DATE   :1/1/92                   \r\n"
+           "\r\n";
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a program from an argument vector and collects its standard output.
+RunResult run_program(const std::vector<std::string>& argv) {
+    int fds[2];
+    RunResult r;
+    if (pipe(fds) != 0) return r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) r.out.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+bool jedutil_available() { return run_program({"jedutil", "-viewlist"}).status == 0; }
+
+// The equations jedutil prints: left side -> right side, continuation lines
+// joined and blanks collapsed.
+std::map<std::string, std::string> decoded_equations(const std::string& out) {
+    std::map<std::string, std::string> eq;
+    size_t start = out.find("Equations:");
+    if (start == std::string::npos) return eq;
+    std::istringstream in(out.substr(start + 10));
+    std::string line, lhs;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        if (line[0] == ' ' && !lhs.empty()) {
+            eq[lhs] += " " + line;
+        } else {
+            size_t op = line.find(" = ");
+            size_t len = 3;
+            if (size_t reg = line.find(" := "); reg != std::string::npos && (op == std::string::npos || reg < op)) {
+                op = reg;
+                len = 4;
+            }
+            if (op == std::string::npos) continue;
+            lhs = line.substr(0, op) + (len == 4 ? " :=" : " =");
+            eq[lhs] = line.substr(op + len);
+        }
+    }
+    for (auto& [k, v] : eq) {
+        std::string collapsed;
+        std::istringstream words(v);
+        std::string w;
+        while (words >> w) collapsed += (collapsed.empty() ? "" : " ") + w;
+        v = collapsed;
+    }
+    return eq;
+}
+
+PdfBlock wide_device(int columns, int rows) {
+    PdfBlock b;
+    b.name = "W";
+    b.fuse_count = columns * rows;
+    b.head = {"8 " + std::to_string(rows) + " " + std::to_string(columns), "1", "1 1", "0", "", "1 4", "1 8", "1", "0",
+              "", "0", ""};
+    b.special = {"0", "0 0", "0", "0", "0", "0", "0", "-9"};
+    return b;
+}
+
+}  // namespace
+
+TEST(JedecWriter, SmallDeviceWholeFile) {
+    Env env;
+    ASSERT_EQ(env.load(pdf_text({device_test::small_device()}), "T4"), DEVICE_LOADED);
+    CellMatrix* fuses = matrix_create(4, 8, 'X', "X- 0");
+    matrix_set(fuses, 1, 2, '-');
+    matrix_set_row(fuses, 3, '-');
+    std::string file = write_file(env, fuses);
+    matrix_free(fuses);
+    std::string body =
+        "\x02\r\n"
+        "PALT4\r\n"
+        "CHIP1*\r\n"
+        "QP8*\r\n"
+        "QF32*\r\n"
+        "G0*F0*\r\n"
+        "L0000 01000000*\r\n"
+        "L0008 00000000*\r\n"
+        "L0016 11111111*\r\n"
+        "L0024 00000000*\r\n"
+        "C0101*\r\n"
+        "\x03";
+    unsigned sum = 0;
+    for (unsigned char c : body) sum += c;
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "%04X\r\n", sum & 0xFFFF);
+    EXPECT_EQ(file, head_text() + body + tail);
+    expect_checksums_hold(file);
+}
+
+TEST(JedecWriter, AllIntactArrayHasFuseChecksumZero) {
+    Env env;
+    ASSERT_EQ(env.load(pdf_text({device_test::small_device()}), "T4"), DEVICE_LOADED);
+    CellMatrix* fuses = matrix_create(4, 8, 'X', "X- 0");
+    std::string file = write_file(env, fuses);
+    matrix_free(fuses);
+    EXPECT_NE(file.find("L0024 00000000*\r\nC0000*\r\n\x03"), std::string::npos);
+}
+
+TEST(JedecWriter, FuseAddressesAndRowWraps) {
+    struct Case {
+        int columns, rows;
+        const char* expect;
+    };
+    const Case cases[] = {
+        // 32 fuses a row, 64 rows: no wraps, addresses 0000 to 2016.
+        {32, 64, "\r\nL2016 00000000000000000000000000000000*\r\nC"},
+        // 66 fuses a row: 64 digits, a line end, seven blanks, two digits.
+        {66, 2, "\r\nL0066 0000000000000000000000000000000000000000000000000000000000000000\r\n       00*\r\n"},
+        // 130 fuses a row: one wrap only, the second line holds 66.
+        {130, 2, "\r\n       000000000000000000000000000000000000000000000000000000000000000000*\r\nL0130 "},
+        // Addresses of five digits.
+        {40, 260, "\r\nL10360 "},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        ASSERT_EQ(env.load(pdf_text({wide_device(c.columns, c.rows)}), "W"), DEVICE_LOADED) << c.columns;
+        CellMatrix* fuses = matrix_create(static_cast<int16_t>(c.rows), static_cast<int16_t>(c.columns), 'X', "X- 0");
+        std::string file = write_file(env, fuses, "C", "W");
+        matrix_free(fuses);
+        EXPECT_NE(file.find(c.expect), std::string::npos) << c.columns << "\n" << file;
+        expect_checksums_hold(file);
+    }
+}
+
+TEST(JedecWriter, SpecialFusesFollowTheArray) {
+    Env env;
+    PdfBlock b = device_test::small_device();
+    b.special[10] = "1200 32 6 -1 1220 33 6 34 7 -1 1540 35 5 -1 -9";
+    b.fuse_count = 40;
+    ASSERT_EQ(env.load(pdf_text({b}), "T4"), DEVICE_LOADED);
+    CellMatrix* fuses = matrix_create(4, 8, 'X', "X- 0");
+    sfuse_init();
+    sfuse_use_kind(64);
+    sfuse_add(35, "X-X-X", 0);
+    sfuse_use_kind(0);
+    sfuse_add(32, "-", 6);
+    sfuse_use_kind(2);
+    sfuse_add(34, "X", 7);
+    sfuse_add(33, "-", 6);
+    std::string file = write_file(env, fuses);
+    matrix_free(fuses);
+    EXPECT_NE(file.find("L0024 00000000*\r\nL0032 11001010*\r\nL0040 *\r\nC"), std::string::npos) << file;
+    expect_checksums_hold(file);
+}
+
+TEST(JedecWriter, SpecialFusesOfPartOfAGroupCloseTheGroup) {
+    Env env;
+    PdfBlock b = device_test::small_device();
+    b.special[10] = "1200 32 6 33 7 -1 -9";
+    b.fuse_count = 34;
+    ASSERT_EQ(env.load(pdf_text({b}), "T4"), DEVICE_LOADED);
+    CellMatrix* fuses = matrix_create(4, 8, 'X', "X- 0");
+    sfuse_init();
+    sfuse_use_kind(0);
+    sfuse_add(33, "X", 7);
+    sfuse_add(32, "-", 6);
+    std::string file = write_file(env, fuses);
+    matrix_free(fuses);
+    EXPECT_NE(file.find("L0032 10*\r\nC"), std::string::npos) << file;
+}
+
+TEST(JedecWriter, StoreThatDoesNotFollowTheArrayIsFatal) {
+    struct Case {
+        const char* what;
+        int fuse;
+        const char* cells;
+    };
+    const Case cases[] = {
+        {"gap after the array", 33, "X"},
+        {"too few fuses for the fuse count", 32, "X"},
+        {"too many fuses", 32, "XXX"},
+    };
+    for (const auto& c : cases) {
+        Env env;
+        PdfBlock b = device_test::small_device();
+        b.special[10] = "1200 32 6 33 7 -1 -9";
+        b.fuse_count = 34;
+        ASSERT_EQ(env.load(pdf_text({b}), "T4"), DEVICE_LOADED);
+        CellMatrix* fuses = matrix_create(4, 8, 'X', "X- 0");
+        sfuse_init();
+        sfuse_use_kind(0);
+        sfuse_add(static_cast<int16_t>(c.fuse), c.cells, 6);
+        std::string path = env.root.root() + "/OUT.JED";
+        JedecJob job;
+        job.stream = dos_fopen(path, "w");
+        job.file_name = path;
+        job.fuses = fuses;
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(write_jedec(job), MsgFatalJump) << c.what;
+        std::string screen = testing::internal::GetCapturedStdout();
+        EXPECT_NE(screen.find("out of sequence"), std::string::npos) << c.what;
+        std::fclose(job.stream);
+        // Nothing of the transmission was written.
+        EXPECT_EQ(vantor_test::read_file(path).find('\x02'), std::string::npos) << c.what;
+        matrix_free(fuses);
+    }
+}
+
+TEST(JedecWriter, DesignTextCannotInjectFields) {
+    Env env;
+    ASSERT_EQ(env.load(pdf_text({device_test::small_device()}), "T4"), DEVICE_LOADED);
+    CellMatrix* fuses = matrix_create(4, 8, 'X', "X- 0");
+    std::string file = write_file(env, fuses, "BAD*QF9*L0000 1*\x03\x02 CHIP", "T*4");
+    matrix_free(fuses);
+    std::string t = transmission(file);
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\x02'), 1);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\x03'), 1);
+    // The first "*" after STX ends the chip line; QF appears once.
+    EXPECT_NE(t.find("PALT 4\r\nBAD QF9 L0000 1    CHIP*\r\nQP8*"), std::string::npos) << t;
+    // Field by field: the note, then QP and QF as the writer put them, and no
+    // field of the chip text's making.
+    std::vector<std::string> fields;
+    std::istringstream in(t.substr(1));
+    std::string field;
+    while (std::getline(in, field, '*')) {
+        field.erase(0, field.find_first_not_of("\r\n "));
+        fields.push_back(field);
+    }
+    ASSERT_GE(fields.size(), 4u);
+    EXPECT_EQ(fields[1], "QP8");
+    EXPECT_EQ(fields[2], "QF32");
+    EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const std::string& f) { return f.rfind("QF", 0) == 0; }), 1);
+    EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const std::string& f) { return f.rfind("L0000", 0) == 0; }), 1);
+    expect_checksums_hold(file);
+}
+
+TEST(JedecWriter, HeadItemsCannotOpenTheTransmission) {
+    Env env;
+    ASSERT_EQ(env.load(pdf_text({device_test::small_device()}), "T4"), DEVICE_LOADED);
+    CellMatrix* fuses = matrix_create(4, 8, 'X', "X- 0");
+    std::string path = env.root.root() + "/OUT.JED";
+    JedecJob job;
+    job.stream = dos_fopen(path, "w");
+    job.file_name = path;
+    job.device_name = "T4";
+    job.chip_name = "C";
+    job.title = "A\x02QF1*\x03";
+    job.fuses = fuses;
+    testing::internal::CaptureStdout();
+    write_jedec(job);
+    testing::internal::GetCapturedStdout();
+    std::fclose(job.stream);
+    matrix_free(fuses);
+    std::string file = vantor_test::read_file(path);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\x02'), 1);
+    EXPECT_NE(file.find("TITLE   :A QF1*                   AUTHOR"), std::string::npos);
+    expect_checksums_hold(file);
+}
+
+TEST(JedecWriter, WriteFailureIsFatal4220) {
+    Env env;
+    ASSERT_EQ(env.load(pdf_text({device_test::small_device()}), "T4"), DEVICE_LOADED);
+    CellMatrix* fuses = matrix_create(4, 8, 'X', "X- 0");
+    JedecJob job;
+    job.stream = std::fopen("/dev/full", "w");
+    ASSERT_NE(job.stream, nullptr);
+    job.file_name = "FULL.JED";
+    job.fuses = fuses;
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(write_jedec(job), MsgFatalJump);
+    std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen.find("Cannot write file FULL.JED"), std::string::npos);
+    EXPECT_EQ(msg_worst_status(), 3);
+    std::fclose(job.stream);
+    matrix_free(fuses);
+}
+
+TEST(JedecWriter, CloseRemovesTheFileWhenItIsNotKeptOrTheCloseFails) {
+    Env env;
+    std::string path = env.root.root() + "/KEEP.JED";
+    std::FILE* f = dos_fopen(path, "w");
+    std::fputs("x", f);
+    EXPECT_TRUE(jedec_close(f, path, true));
+    EXPECT_EQ(f, nullptr);
+    EXPECT_TRUE(dos_file_exists(path));
+    f = dos_fopen(path, "w");
+    EXPECT_TRUE(jedec_close(f, path, false));
+    EXPECT_FALSE(dos_file_exists(path));
+    // A close that fails (the buffered byte cannot be written) removes the file.
+    std::string full = env.root.root() + "/FULL.JED";
+    vantor_test::TempDir keep;
+    f = std::fopen("/dev/full", "w");
+    std::fputs("x", f);
+    std::FILE* placeholder = dos_fopen(full, "w");
+    std::fclose(placeholder);
+    EXPECT_FALSE(jedec_close(f, full, true));
+    EXPECT_FALSE(dos_file_exists(full));
+}
+
+TEST(JedecWriter, PrimitiveFormats) {
+    char hex[5];
+    hex4(0x1ABCD, hex);
+    EXPECT_STREQ(hex, "ABCD");
+    hex4(10, hex);
+    EXPECT_STREQ(hex, "000A");
+    checksums_reset();
+    for (int16_t v : {1, 0, 1, 0, 0, 0, 0, 1, 1}) fuse_checksum_add(v);
+    EXPECT_EQ(fuse_checksum(), 0x85 + 0x01);
+}
+
+// The key check of the fuse numbering in PALPDF.PDF: for each device a
+// hand-filled fuse array (every output enabled, three product terms per
+// output, each naming one input column true or complemented, so that the
+// terms of all outputs together touch every input column) is written and
+// decoded by jedutil, which must name the output and input pins the device
+// description says.
+TEST(JedecWriter, JedutilDecodesTheProductDevicesAsDescribed) {
+    if (!jedutil_available()) GTEST_SKIP() << "jedutil (mame-tools) is not installed";
+    const char* devices[] = {"16L8", "16R4", "16R6", "16R8", "20L8", "20R4", "20R6", "20R8"};
+    for (const char* device : devices) {
+        SCOPED_TRACE(device);
+        Env env;
+        env.use_product_description();
+        std::string name = device;
+        ASSERT_EQ(load_device(name), DEVICE_LOADED);
+        ASSERT_TRUE(device_has(1));
+        std::vector<int16_t> outputs;
+        for (int16_t pin = 1; pin <= device_highest_number(); ++pin)
+            if (device_property(115, pin)) outputs.push_back(pin);
+        ASSERT_EQ(outputs.size(), 8u);
+        std::vector<std::pair<int16_t, int16_t>> inputs;  // (column, pin)
+        for (int16_t pin = 1; pin <= device_pins(); ++pin)
+            if (pair_second(pin)) inputs.push_back({pair_second(pin), pin});
+        std::sort(inputs.begin(), inputs.end());
+        ASSERT_EQ(static_cast<int>(inputs.size()) * 2, device_row_fuses());
+        auto jedutil_name = [](int16_t pin) {
+            if (!device_property(115, pin)) return "i" + std::to_string(pin);
+            return (device_property(60, pin) ? "rf" : "o") + std::to_string(pin);
+        };
+        CellMatrix* fuses = matrix_create(device_rows(), device_row_fuses(), 'X', "X- 0");
+        std::map<std::string, std::string> expected;
+        size_t next_input = 0;
+        for (int16_t out : outputs) {
+            bool registered = device_property(60, out) != 0;
+            EXPECT_EQ(device_property(55, out), registered ? 0 : 1);
+            ASSERT_GE(device_property(40, out), 3);
+            if (device_property(35, out)) matrix_set_row(fuses, device_property(35, out), '-');
+            std::string rhs;
+            for (int term = 0; term < 3; ++term) {
+                auto [column, pin] = inputs[next_input++ % inputs.size()];
+                int16_t row = static_cast<int16_t>(device_property(5, out) + term);
+                matrix_set_row(fuses, row, '-');
+                bool complemented = term == 1;
+                matrix_set(fuses, row, static_cast<int16_t>(column + (complemented ? 1 : 0)), 'X');
+                rhs += (rhs.empty() ? "" : " + ") + std::string(complemented ? "/" : "") + jedutil_name(pin);
+            }
+            std::string o = jedutil_name(out);
+            expected["/" + o + (registered ? " :=" : " =")] = rhs;
+            expected[o + ".oe ="] = registered ? "OE" : "vcc";
+        }
+        std::string path = env.root.root() + "/DEV.JED";
+        std::string file = write_file(env, fuses, "JEDTEST", device);
+        matrix_free(fuses);
+        expect_checksums_hold(file, device);
+        vantor_test::TempDir dir;
+        dir.write("DEV.JED", file);
+        RunResult r = run_program({"jedutil", "-view", dir.file("DEV.JED"), std::string("PAL") + device});
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(decoded_equations(r.out), expected) << r.out;
+    }
+}
