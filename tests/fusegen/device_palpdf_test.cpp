@@ -117,6 +117,6 @@ TEST(DevicePalpdf, DirectoryNamesTheDevicesExactly) {
     std::string saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     for (const auto& c : cases()) EXPECT_TRUE(device_file_has(c.name)) << c.name;
-    EXPECT_FALSE(device_file_has("22V10"));
+    EXPECT_FALSE(device_file_has("16RA8"));
     std::filesystem::current_path(saved);
 }
