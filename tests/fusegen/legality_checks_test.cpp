@@ -1,0 +1,131 @@
+// The term-count and two-sum checks on the design model of a real device,
+// the signature and collector values, and the pin-name accessor outside the
+// pin table that every report relies on.
+#include <gtest/gtest.h>
+
+#include "fusegen/legality.h"
+#include "fusegen/special_fuses.h"
+#include "fusegen/term_checks.h"
+#include "tests/fusegen/fusegen_fixture.h"
+
+namespace {
+
+using fusegen_test::DeviceFixture;
+
+class TermChecks : public DeviceFixture {
+protected:
+    // One equation of the given kind on pin 19 of a 16L8 with n left terms.
+    void equation_with_terms(char kind, int16_t type, int16_t n) {
+        load("16L8");
+        std::vector<std::string> names(20, "NC");
+        names[1] = "A";
+        names[18] = "X";
+        pins(names);
+        add_output(19);
+        ASSERT_TRUE(add_equation(kind));
+        set_equation_type(type);
+        set_attribute(ATTR_OPPOSITE_POLARITY);
+        select_side('L');
+        set_term_count(n);
+    }
+};
+
+TEST_F(TermChecks, TermsBeyondTheOutputsRowsAreRefused) {
+    struct Case {
+        int16_t terms;
+        int16_t errors;
+    } cases[] = {{7, 0}, {8, 1}};
+    for (const Case& c : cases) {
+        SetUp();
+        equation_with_terms('A', 24, c.terms);
+        term_count_check(19, 'A');
+        EXPECT_EQ(msg_error_count(), c.errors) << c.terms;
+        select_pin(19);
+        find_equation('A');
+        EXPECT_EQ(output_has_attribute(ATTR_REFUSED), c.errors != 0) << c.terms;
+        TearDown();
+    }
+}
+
+TEST_F(TermChecks, AProductOfSumsIsRefusedOnEveryPin) {
+    equation_with_terms('A', 24, 1);
+    set_attribute(ATTR_PRODUCT_OF_SUMS);
+    EXPECT_TRUE(two_sum_check(19, 'A'));
+    EXPECT_EQ(msg_error_count(), 1);
+    EXPECT_TRUE(output_has_attribute(ATTR_REFUSED));
+}
+
+TEST_F(TermChecks, ASplitSumNeedsADualSumPin) {
+    equation_with_terms('A', 24, 1);
+    set_attribute(ATTR_SPLIT_SUM);
+    EXPECT_TRUE(two_sum_check_split(19, 'A'));
+    EXPECT_FALSE(two_sum_check_product(19, 'A'));
+    EXPECT_EQ(msg_error_count(), 1);
+}
+
+TEST_F(TermChecks, ChecksLeaveTheEquationCurrent) {
+    equation_with_terms('A', 24, 9);
+    term_count_check(19, 'A');
+    two_sum_check(19, 'A');
+    split_sum_polarity_check(19, 'A');
+    ASSERT_NE(design().current_equation, nullptr);
+    EXPECT_EQ(equation_kind(), 'A');
+    EXPECT_EQ(current_output_pin(), 19);
+}
+
+TEST_F(TermChecks, KindsFollowTheDevice) {
+    load("22V10");
+    EXPECT_TRUE(kind_supported('A', 23));
+    EXPECT_TRUE(kind_supported('E', 23));
+    EXPECT_TRUE(kind_supported('M', 23));
+    EXPECT_FALSE(kind_supported('J', 23));
+    EXPECT_TRUE(kind_supported('K', 25));
+    EXPECT_TRUE(kind_supported('L', 25));
+    EXPECT_FALSE(kind_supported('A', 2));
+}
+
+TEST_F(TermChecks, PinNamesOutsideThePinTableAreEmpty) {
+    load("16L8");
+    pins({"A", "B"});
+    EXPECT_EQ(pin_name(3), nullptr);
+    EXPECT_EQ(pin_name_text(3), "");
+    EXPECT_EQ(pin_name_text(0), "");
+    EXPECT_EQ(pin_name_text(-1), "");
+    EXPECT_EQ(pin_name_text(200), "");
+    // A report handed a null name prints nothing in its place.
+    EXPECT_EQ(MsgArg(static_cast<const char*>(nullptr)).text, "");
+}
+
+TEST(SpecialTextBits, SignatureAndCollectorValues) {
+    struct Case {
+        const char* text;
+        bool characters;
+        int16_t fuses;
+        bool ok;
+        bool out_of_range;
+        const char* bits;
+    } cases[] = {
+        {"#h1F", true, 8, true, false, "11111000"},
+        {"#b101", false, 3, true, false, "101"},
+        {"#o7", false, 3, true, false, "111"},
+        {"#d12", true, 8, true, false, "0011"},
+        {"6", true, 8, true, false, "011"},
+        {"AB", true, 16, true, false, "1000001001000010"},
+        {"ABC", false, 3, false, false, ""},
+        {"1000000000000000", true, 64, true, true, ""},
+        {"999999999999999", true, 64, true, false, nullptr},
+        {"#hG1", true, 8, true, false, nullptr},  // no number: its characters
+    };
+    for (const Case& c : cases) {
+        SpecialBits b = special_text_bits(c.text, c.characters, c.fuses);
+        EXPECT_EQ(b.ok, c.ok) << c.text;
+        EXPECT_EQ(b.decimal_out_of_range, c.out_of_range) << c.text;
+        if (c.bits) {
+            EXPECT_EQ(b.bits, c.bits) << c.text;
+        }
+    }
+    // A decimal value takes as many bits as it needs, at most the fuses plus one.
+    EXPECT_EQ(special_text_bits("255", true, 4).bits, "11111");
+}
+
+}  // namespace
