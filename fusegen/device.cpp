@@ -123,10 +123,13 @@ int16_t pdf_read_row() {
     return row;
 }
 
-// A list stored in reverse file order: each number is put in front.
+// A pin or node number: the design model holds pins 1 to 96 in its pin sets.
+int16_t pdf_read_pin(int32_t low = 1) { return static_cast<int16_t>(pdf_read_number(low, kMaxPinNumber)); }
+
+// A pin list stored in reverse file order: each number is put in front.
 void pdf_read_reversed(std::vector<int16_t>& list, int16_t count) {
     list.clear();
-    for (int16_t i = 0; i < count; ++i) list.insert(list.begin(), pdf_read_int());
+    for (int16_t i = 0; i < count; ++i) list.insert(list.begin(), pdf_read_pin(0));
 }
 
 void pdf_read_counted_reversed(std::vector<int16_t>& list) { pdf_read_reversed(list, pdf_read_count()); }
@@ -187,7 +190,7 @@ void read_device_header() {
     int16_t p = pdf_read_count();
     for (int16_t i = 0; i < p; ++i) {
         PalDeviceRecord::InputColumn entry;
-        entry.pin = pdf_read_int();
+        entry.pin = pdf_read_pin();
         entry.column = pdf_read_int();
         r->input_columns.insert(r->input_columns.begin(), entry);
     }
@@ -196,7 +199,7 @@ void read_device_header() {
     if (m < 0 || m > kMaxMacrocells) throw PdfFormatError{};
     g_load.macrocell_table_count = m;
     r->macrocell_count = m;
-    for (int16_t i = 0; i < m; ++i) g_load.macrocell_numbers[i] = pdf_read_number(1, 32767);
+    for (int16_t i = 0; i < m; ++i) g_load.macrocell_numbers[i] = pdf_read_pin();
     g_load.line += g_load.is_48r24 ? 3 : 2;
     pdf_read_counted_reversed(r->gnd_list);
     g_load.line += 1;
@@ -249,7 +252,7 @@ void read_special_item(bool& bad_item) {
         if (j < 0 || j > kMaxMacrocells) throw PdfFormatError{};
         g_load.macrocell_table_count = j;
         r->macrocell_count = j;
-        for (int16_t i = 0; i < j; ++i) g_load.macrocell_numbers[i] = pdf_read_number(1, 32767);
+        for (int16_t i = 0; i < j; ++i) g_load.macrocell_numbers[i] = pdf_read_pin();
         break;
     case 7: r->macrocell_count = j; break;
     case 8: pdf_read_reversed(r->vcc_list, count()); break;
@@ -443,11 +446,12 @@ void read_selector_table() {
         int16_t row = pdf_read_int();
         if (row == -1) return;
         if (row == 0) {
+            if (h < 0 || h > kMaxPinNumber) throw PdfFormatError{};
             t.a[0] = h;
             continue;
         }
         if (row < 0 || row > n) throw PdfFormatError{};
-        int16_t g = pdf_read_int();
+        int16_t g = pdf_read_pin(0);
         t.a[row] = row;
         t.c[row] = g;
         t.b[row] = h;
@@ -630,7 +634,7 @@ void check_array_bounds() {
     if (bytes > kMaxMatrixBytes) throw PdfFormatError{};
     if (static_cast<int32_t>(r->fuse_rows) * r->row_fuses > r->fuse_count) throw PdfFormatError{};
     for (const auto& e : r->input_columns) {
-        if (e.pin < 1 || e.pin > 255) throw PdfFormatError{};
+        if (e.pin < 1 || e.pin > kMaxPinNumber) throw PdfFormatError{};
         if (e.column != 0 && (e.column < 1 || e.column + 1 > r->row_fuses)) throw PdfFormatError{};
     }
     for (const auto& m : r->macrocells) {
@@ -1216,6 +1220,19 @@ int16_t fuse_beside(const MacrocellRecord& m, int16_t kind) {
     return 0;
 }
 
+int16_t device_level_property(int16_t code) {
+    PalDeviceRecord* r = rec();
+    switch (code) {
+    case 260: return r->signature_first;
+    case 265: return r->signature_count;
+    case 355: return r->turbo_first;
+    case 360: return r->turbo_count;
+    case 365: return r->option_word3;
+    case 380: return static_cast<int16_t>(r->open_collector_pins.size());
+    default: return 0;
+    }
+}
+
 int16_t macrocell_property(const MacrocellRecord& m, int16_t code, int16_t extra) {
     bool flag8 = rec() && (rec()->option_flags & 8);
     switch (code) {
@@ -1273,20 +1290,7 @@ int16_t macrocell_property(const MacrocellRecord& m, int16_t code, int16_t extra
     case 350: return m.dt_fuse;
     case 370: return m.open_collector_fuse;
     case 375: return m.storage_word3;
-    default: return 0;
-    }
-}
-
-int16_t device_level_property(int16_t code) {
-    PalDeviceRecord* r = rec();
-    switch (code) {
-    case 260: return r->signature_first;
-    case 265: return r->signature_count;
-    case 355: return r->turbo_first;
-    case 360: return r->turbo_count;
-    case 365: return r->option_word3;
-    case 380: return static_cast<int16_t>(r->open_collector_pins.size());
-    default: return 0;
+    default: return device_level_property(code);
     }
 }
 
@@ -1301,8 +1305,7 @@ int16_t device_property(int16_t code, int16_t pin, int16_t extra) {
         const auto& pins = rec()->open_collector_pins;
         if (extra < 0 || extra >= static_cast<int16_t>(pins.size())) return 0;
         MacrocellRecord* m = find_macrocell(pins[extra]);
-        if (code == 370) return m ? m->open_collector_fuse : 0;
-        return m ? macrocell_property(*m, code, 0) : 0;
+        return m ? macrocell_property(*m, code, 0) : device_level_property(code);
     }
     if (pin < -1) return device_level_property(code);
     MacrocellRecord* m = find_macrocell(pin);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "fusegen/command_line.h"
@@ -33,6 +34,15 @@ struct DriverState {
     bool jedec_opened = false;
 };
 DriverState driver;
+
+// Removes an output that must not stay. Only a plain file is removed: an
+// output named after a device ("-jed /dev/null") is left alone.
+void remove_output(const std::string& name) {
+    std::error_code error;
+    auto status = std::filesystem::symlink_status(dos_resolve_path(name), error);
+    if (error || !std::filesystem::is_regular_file(status)) return;
+    dos_remove(name);
+}
 
 int16_t library_fatal(int16_t status) { return static_cast<int16_t>(LIBRARY_STATUS + status); }
 
@@ -86,11 +96,11 @@ void close_jedec() {
     driver.jedec = nullptr;
     if (!closed) {
         report_fatal_in_closing(4170, cmd_jedec_name());
-        dos_remove(cmd_jedec_name());
+        remove_output(cmd_jedec_name());
         return;
     }
     int16_t worst = msg_worst_status();
-    if (worst == 1 || worst == 3) dos_remove(cmd_jedec_name());
+    if (worst == 1 || worst == 3) remove_output(cmd_jedec_name());
 }
 
 void close_listing() {
@@ -99,10 +109,10 @@ void close_listing() {
     driver.listing = nullptr;
     if (!closed) {
         report_fatal_in_closing(4160, cmd_listing_name());
-        dos_remove(cmd_listing_name());
+        remove_output(cmd_listing_name());
         return;
     }
-    if (msg_worst_status() == 3) dos_remove(cmd_listing_name());
+    if (msg_worst_status() == 3) remove_output(cmd_listing_name());
 }
 
 // After a failed run no fuse map of this design's name may be left behind,
@@ -110,7 +120,7 @@ void close_listing() {
 void remove_stale_jedec() {
     int16_t worst = msg_worst_status();
     if (driver.jedec_opened || !driver.jedec_name_checked || (worst != 1 && worst != 3)) return;
-    if (dos_file_exists(cmd_jedec_name())) dos_remove(cmd_jedec_name());
+    if (dos_file_exists(cmd_jedec_name())) remove_output(cmd_jedec_name());
 }
 
 void free_device_step() {

@@ -177,7 +177,7 @@ void build_term_lists(const TreeNode& equation) {
     }
 }
 
-void mark_two_sum_operators(const TreeNode& node, const TreeNode* parent_equation, int16_t pin) {
+void mark_two_sum_operators(const TreeNode& node, int16_t pin) {
     if (node.code == CODE_SPLIT_SUM) set_attribute(ATTR_SPLIT_SUM);
     if (node.code == CODE_PRODUCT_OF_SUMS) set_attribute(ATTR_PRODUCT_OF_SUMS);
     if (node.code == CODE_TRST) clear_attribute(ATTR_SPLIT_SUM);
@@ -195,8 +195,7 @@ void mark_two_sum_operators(const TreeNode& node, const TreeNode* parent_equatio
             inverted == (pin_polarity(direct) == '/'))
             return;
     }
-    (void)parent_equation;
-    for (const auto& child : node.children) mark_two_sum_operators(child, &node, pin);
+    for (const auto& child : node.children) mark_two_sum_operators(child, pin);
 }
 
 bool is_first_of_pair(int16_t pin, int16_t& second) {
@@ -545,7 +544,7 @@ void take_equation(TreeNode& equation) {
         select_pin(output_pin);
         if (!add_equation(kind)) return;
         process_right_side(output_pin, equation);
-        mark_two_sum_operators(equation, nullptr, output_pin);
+        mark_two_sum_operators(equation, output_pin);
         set_equation_type(equation.code);
         char written = left_written_inverted(equation) ? '/' : ' ';
         set_attribute(written == pin_polarity(output_pin) ? ATTR_DECLARED_POLARITY : ATTR_OPPOSITE_POLARITY);

@@ -128,6 +128,7 @@ bool list_header(std::FILE* stream, const JedecJob& job) {
 void write_jedec(const JedecJob& job) {
     std::FILE* out = job.stream;
     g_file_name = job.file_name;
+    if (!out || !job.fuses) write_failed();
     msg_print(2040, job.file_name);
     checksums_reset();
     if (!list_header(out, job)) write_failed();

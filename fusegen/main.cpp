@@ -1,8 +1,5 @@
 // FUSEGEN: a PAL-class design from the tree file to its fuse listing (.XPT)
 // and JEDEC fuse map (.JED).
-#include <cstdio>
-#include <cstdlib>
-
 #include "fusegen/driver.h"
 #include "fusegen/intake.h"
 #include "lib/heap.h"
@@ -32,9 +29,5 @@ int main(int argc, char** argv) {
         }
     }
     finish_assembly();
-    // Every file is closed by now. The library's process-wide records are
-    // not torn down one by one at exit: their blocks belong to the heap
-    // manager, whose own state may already be gone by then.
-    std::fflush(nullptr);
-    std::_Exit(exit_code_from_status(msg_worst_status()));
+    return exit_code_from_status(msg_worst_status());
 }

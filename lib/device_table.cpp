@@ -14,8 +14,8 @@ namespace {
 const char kDeviceFile[] = "parse.msg";
 
 DeviceEntry& kept() {
-    static DeviceEntry e;
-    return e;
+    static DeviceEntry* e = new DeviceEntry;
+    return *e;
 }
 
 // The device tables file, read whole: line reads for the rows, number reads

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <unordered_map>
 
 #include "lib/heap.h"
 #include "lib/messages.h"
@@ -13,9 +15,27 @@
 namespace {
 
 constexpr uint32_t kLargestRequest = 65530;
+// The widest alignment that the element size alone asks for: the suite
+// stores no type wider than a pointer in counted blocks except through
+// CountedAllocator, which passes its type's own alignment.
+constexpr size_t kMaxAlignment = alignof(void*);
 
 int32_t mem_total = 0;
 int32_t mem_peak_total = 0;
+
+// Heap blocks are only 2-byte aligned. A block for a wider type is taken a
+// few bytes larger and handed out from its first suitably aligned byte; this
+// table leads from such a start back to the heap block.
+struct ShiftedBlock {
+    void* block;
+    size_t alignment;
+};
+std::unordered_map<void*, ShiftedBlock>& shifted_blocks() {
+    // Never destroyed, like the heap it describes: counted blocks may be
+    // released by objects destroyed at exit.
+    static auto* table = new std::unordered_map<void*, ShiftedBlock>;
+    return *table;
+}
 
 bool translator_variant() { return program_profile() == VantorProgram::Langconv; }
 
@@ -26,59 +46,111 @@ bool translator_variant() { return program_profile() == VantorProgram::Langconv;
     std::exit(1);
 }
 
-void count_in(void* p) {
-    mem_total += zm_block_size(p);
+[[noreturn]] void out_of_memory(uint32_t bytes) {
+    if (translator_variant()) translator_out_of_memory();
+    msg_fatal(1, bytes > kLargestRequest ? 6 : 5);
+    throw MsgFatalJump{};  // msg_fatal always jumps
+}
+
+void count_in(void* block) {
+    mem_total += zm_block_size(block);
     if (mem_total > mem_peak_total) mem_peak_total = mem_total;
+}
+
+// The alignment an object of this size may need: sizes are multiples of
+// their type's alignment.
+size_t natural_alignment(size_t size) {
+    size_t a = 1;
+    while (a < kMaxAlignment && size != 0 && size % (a * 2) == 0) a *= 2;
+    return a;
+}
+
+bool aligned(const void* p, size_t alignment) { return reinterpret_cast<uintptr_t>(p) % alignment == 0; }
+
+uint8_t* align_up(void* p, size_t alignment) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<uint8_t*>((v + alignment - 1) & ~(static_cast<uintptr_t>(alignment) - 1));
+}
+
+// A zeroed block of count x size bytes whose start has the given alignment.
+void* place(uint16_t count, uint16_t size, size_t alignment) {
+    uint32_t bytes = static_cast<uint32_t>(count) * size;
+    void* p = zm_calloc(count, size);
+    if (!p) out_of_memory(bytes);
+    if (aligned(p, alignment)) {
+        count_in(p);
+        return p;
+    }
+    zm_free(p);
+    uint32_t padded = bytes + static_cast<uint32_t>(alignment) - 2;
+    void* block = padded > 0xFFFF ? nullptr : zm_calloc(1, static_cast<uint16_t>(padded));
+    if (!block) out_of_memory(padded);
+    uint8_t* start = align_up(block, alignment);
+    shifted_blocks()[start] = ShiftedBlock{block, alignment};
+    count_in(block);
+    return start;
 }
 
 }  // namespace
 
 void* mem_alloc(uint16_t count, uint16_t size) {
-    if (translator_variant()) {
-        void* p = zm_calloc(count, size);
-        if (!p) translator_out_of_memory();
-        count_in(p);
-        return p;
+    if (!translator_variant()) {
+        if (count == 0 || size == 0) return nullptr;
+        uint32_t product = static_cast<uint32_t>(count) * size;
+        if (product > kLargestRequest) out_of_memory(product);
     }
-    if (count == 0 || size == 0) return nullptr;
-    uint32_t product = static_cast<uint32_t>(count) * size;
-    void* p = product > kLargestRequest ? nullptr : zm_calloc(count, size);
-    if (!p) msg_fatal(1, product > kLargestRequest ? 6 : 5);
-    count_in(p);
-    return p;
+    return place(count, size, natural_alignment(size));
 }
 
 int16_t mem_free(void* p) {
     if (!p) return 0;
-    mem_total -= zm_block_size(p);
-    zm_free(p);
+    void* block = p;
+    auto& table = shifted_blocks();
+    if (auto it = table.find(p); it != table.end()) {
+        block = it->second.block;
+        table.erase(it);
+    }
+    mem_total -= zm_block_size(block);
+    zm_free(block);
     return 1;
 }
 
 void* mem_realloc(void* p, uint16_t new_size) {
     if (!p) return mem_alloc(1, new_size);
-    mem_total -= zm_block_size(p);
-    if (translator_variant()) {
-        void* q = zm_realloc(p, new_size);
-        if (!q) {
-            if (new_size == 0) return nullptr;
-            translator_out_of_memory();
-        }
-        count_in(q);
-        return q;
+    void* block = p;
+    size_t alignment = natural_alignment(new_size);
+    auto& table = shifted_blocks();
+    if (auto it = table.find(p); it != table.end()) {
+        block = it->second.block;
+        alignment = it->second.alignment;
+        table.erase(it);
     }
+    size_t offset = static_cast<size_t>(static_cast<uint8_t*>(p) - static_cast<uint8_t*>(block));
+    mem_total -= zm_block_size(block);
     // A resize to nothing is a release, not an out-of-memory failure.
     if (new_size == 0) {
-        zm_free(p);
+        zm_free(block);
         return nullptr;
     }
-    void* q = new_size > kLargestRequest ? nullptr : zm_realloc(p, new_size);
-    if (!q) {
-        // A failed resize has released the old block already.
-        msg_fatal(1, new_size > kLargestRequest ? 6 : 5);
+    if (!translator_variant() && new_size > kLargestRequest) out_of_memory(new_size);
+    // The data keeps its place in the block while the block is resized (a
+    // failed resize has released the old block already).
+    uint32_t wanted = new_size + static_cast<uint32_t>(offset);
+    void* q = wanted > 0xFFFF ? nullptr : zm_realloc(block, static_cast<uint16_t>(wanted));
+    if (!q) out_of_memory(wanted);
+    uint8_t* data = static_cast<uint8_t*>(q) + offset;
+    if (!aligned(data, alignment)) {
+        uint32_t padded = new_size + static_cast<uint32_t>(alignment) - 2;
+        void* r = padded > 0xFFFF ? nullptr : zm_realloc(q, static_cast<uint16_t>(padded));
+        if (!r) out_of_memory(padded);
+        uint8_t* start = align_up(r, alignment);
+        std::memmove(start, static_cast<uint8_t*>(r) + offset, new_size);
+        q = r;
+        data = start;
     }
+    if (data != q) table[data] = ShiftedBlock{q, alignment};
     count_in(q);
-    return q;
+    return data;
 }
 
 int32_t mem_peak() { return mem_peak_total; }
@@ -92,35 +164,19 @@ void mem_print_peak() {
 void mem_reset_for_test() {
     mem_total = 0;
     mem_peak_total = 0;
+    shifted_blocks().clear();
 }
 
-void* mem_alloc_bytes(std::size_t bytes) {
-    if (bytes > kLargestRequest) msg_fatal(1, 6);
-    if (bytes == 0) bytes = 1;
-    return mem_alloc(1, static_cast<uint16_t>(bytes));
-}
+void* mem_alloc_bytes(std::size_t bytes) { return mem_alloc_aligned(bytes, natural_alignment(bytes)); }
 
 void* mem_alloc_aligned(std::size_t bytes, std::size_t alignment) {
-    if (alignment <= 2) return mem_alloc_bytes(bytes);
-    if (bytes > kLargestRequest) msg_fatal(1, 6);
-    // The byte before the aligned start tells how far the block starts below it.
-    auto* raw = static_cast<uint8_t*>(mem_alloc_bytes(bytes + alignment));
-    auto start = reinterpret_cast<uintptr_t>(raw) + 1;
-    start = (start + alignment - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
-    auto* p = reinterpret_cast<uint8_t*>(start);
-    p[-1] = static_cast<uint8_t>(p - raw);
-    return p;
+    if (bytes > kLargestRequest) out_of_memory(static_cast<uint32_t>(std::min<std::size_t>(bytes, 0xFFFFFFFF)));
+    if (bytes == 0) bytes = 1;
+    if (alignment < 1) alignment = 1;
+    return place(1, static_cast<uint16_t>(bytes), alignment);
 }
 
-void mem_free_aligned(void* p, std::size_t alignment) {
-    if (!p) return;
-    if (alignment <= 2) {
-        mem_free(p);
-        return;
-    }
-    auto* q = static_cast<uint8_t*>(p);
-    mem_free(q - q[-1]);
-}
+void mem_free_aligned(void* p, std::size_t) { mem_free(p); }
 
 int16_t path_base_name_check(const std::string& path) {
     size_t slash = path.find_last_of("\\/");

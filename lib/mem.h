@@ -21,13 +21,17 @@ void mem_print_peak();
 // Back to a zero total and peak (tests only).
 void mem_reset_for_test();
 
-// A standard allocator over the counted allocator. One container block may
-// not exceed 65530 bytes, as for any counted block. Heap blocks are only
-// 2-byte aligned, so a block for a wider type carries a few bytes of padding
-// to align it.
+// Heap blocks are 2-byte aligned. mem_alloc, mem_realloc and the two below
+// hand out memory aligned for a type of the element size (up to a
+// pointer's alignment; mem_alloc_aligned and CountedAllocator take any): a
+// block that the heap places unsuitably is taken a few bytes larger, and
+// mem_free / mem_realloc accept whatever they handed out.
 void* mem_alloc_bytes(std::size_t bytes);  // fatal Z7 above 65530, Z6 when the heap is out
 void* mem_alloc_aligned(std::size_t bytes, std::size_t alignment);
 void mem_free_aligned(void* p, std::size_t alignment);
+
+// A standard allocator over the counted allocator. One container block may
+// not exceed 65530 bytes, as for any counted block.
 template <class T> struct CountedAllocator {
     using value_type = T;
     CountedAllocator() = default;

@@ -33,9 +33,11 @@ struct MessageState {
     int16_t column = 0;
 };
 
+// Never destroyed, so that a report from an object destroyed at exit still
+// finds the message system.
 MessageState& state() {
-    static MessageState s;
-    return s;
+    static MessageState* s = new MessageState;
+    return *s;
 }
 
 std::FILE* out() {
@@ -271,7 +273,11 @@ void msg_close_output() {
     if (!m.output || m.output == stdout) return;
     std::FILE* f = m.output;
     m.output = stdout;
-    if (std::fclose(f) != 0) msg_report(MSG_KIND_FATAL, 50, m.log_name);
+    // A log that lost a write (a full disk) failed as surely as one that
+    // does not close.
+    bool failed = std::ferror(f) != 0;
+    if (std::fclose(f) != 0) failed = true;
+    if (failed) msg_report(MSG_KIND_FATAL, 50, m.log_name);
 }
 
 void msg_close_input() {

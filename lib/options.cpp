@@ -22,8 +22,8 @@ struct OptionTable {
 };
 
 OptionTable& table() {
-    static OptionTable t;
-    return t;
+    static OptionTable* t = new OptionTable;
+    return *t;
 }
 
 bool translator_variant() { return program_profile() == VantorProgram::Langconv; }

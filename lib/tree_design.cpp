@@ -210,6 +210,14 @@ int16_t tree_reset() {
     return result;
 }
 
+void tree_reset_for_test() {
+    tree_reset();
+    tree_set_one_item_mode(0);
+    tree_file_state().name.clear();
+    tree_file_state().name_set = 0;
+    g_design.first_gate_done = false;
+}
+
 int16_t tree_load_root() {
     int16_t status = tree_scan(&tree_library_summary_mut());
     if (status != 0) return status;

@@ -164,6 +164,7 @@ int16_t tree_parse_equation_item(EquationItem* item) {
 
 int16_t tree_read_equations() {
     int16_t status = tree_ensure_root(SEC_EQUATIONS);
+    if (status == 0) tree_prepare_groups(TC_EQUATIONS);
     if (status == 0) status = tree_load_section(SEC_EQUATIONS);
     if (status != 0) return status;
     EquationGroup* group = tree_next_equation_group();
@@ -215,6 +216,7 @@ void tree_release_equations() {
         if (all) {
             groups->equations.clear();
             groups->equations.shrink_to_fit();
+            tree_restart_groups(TC_EQUATIONS);
             groups->equation_count = 0;
             DesignRoot* root = tree_design_root();
             if (root && groups == root->sections.get() && tree_section_groups_empty(groups)) root->sections.reset();

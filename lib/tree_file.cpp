@@ -87,7 +87,7 @@ void tree_rewind() {
     g_file.at_eof = false;
 }
 
-int16_t tree_open() {
+int16_t tree_open_raw() {
     if (g_file.name_set) {
         int16_t status = check_name(g_file.name);
         if (status != 0) return status;
@@ -98,6 +98,18 @@ int16_t tree_open() {
     }
     tree_rewind();
     return g_file.file ? 0 : 2;
+}
+
+int16_t tree_open() {
+    int16_t status = tree_open_raw();
+    // A program rewinds to read the sections again: its next section reads
+    // start over at the current part's first group of each kind.
+    if (status == 0 && tree_design_root()) {
+        tree_restart_groups(TC_EQUATIONS);
+        tree_restart_groups(TC_SIMULATION);
+        tree_restart_groups(TC_STATE);
+    }
+    return status;
 }
 
 int16_t tree_close() {
@@ -128,7 +140,7 @@ void tree_reset_line_number() {
 int16_t tree_reopen_at_resume() {
     if (g_file.file) return 0;
     int32_t resume = g_file.resume_line;
-    int16_t status = tree_open();
+    int16_t status = tree_open_raw();
     if (status != 0) return status;
     tree_seek_line(resume < 3 ? 3 : resume);
     return 0;
@@ -262,7 +274,7 @@ void tree_status_unread() { g_file.status_read = 0; }
 int16_t tree_read_status() {
     int16_t status = tree_ensure_root(-1);
     if (status == 0 && !g_file.status_read) {
-        status = tree_open();
+        status = tree_open_raw();
         if (status == 0) {
             DesignRoot* root = tree_design_root();
             if (root && !root->status) root->status = counted_new<StatusRecord>();

@@ -97,6 +97,8 @@ TreeRecordRead tree_read_next_record();
 // rewinding first when it is already past it.
 void tree_seek_line(int32_t line);
 void tree_rewind();
+// tree_open without its restart of the group series (the library's own use).
+int16_t tree_open_raw();
 // Opens the file when it is closed and goes back to where reading stopped.
 int16_t tree_reopen_at_resume();
 // Advances the line cursor by one, up to one past the last line.
@@ -110,6 +112,14 @@ const MacroSummary* tree_current_macro_summary();
 int16_t tree_part_section_lines(int16_t code, int16_t k);
 int16_t tree_part_section_items(int16_t code, int16_t k, int16_t which);
 int16_t tree_part_section_item_base(int16_t code, int16_t k, int16_t which);
+
+// Gives the current part an array of fresh groups of the kind (65, 71, 81)
+// when it holds none although the file has such sections: after all of them
+// were handed back, a program may read them again from the first.
+void tree_prepare_groups(int16_t code);
+// After all groups of the kind were handed back: the next read starts again
+// at the part's first section of that kind.
+void tree_restart_groups(int16_t code);
 
 // Readers' state resets.
 void tree_reset_design_flags();

@@ -648,3 +648,45 @@ ItemRecord* tree_macro_collector_item() {
 }
 ItemRecord* tree_signature_item() { return tree_current_macro() ? tree_macro_signature_item() : tree_chip_signature_item(); }
 ItemRecord* tree_collector_item() { return tree_current_macro() ? tree_macro_collector_item() : tree_chip_collector_item(); }
+
+void tree_prepare_groups(int16_t code) {
+    DesignRoot* root = tree_design_root();
+    if (!root) return;
+    PartInfo p = current_part();
+    if (!p.valid) return;
+    int16_t sections = 0;
+    for (int16_t i = 0; i < p.order_count && i < TREE_MAX_SECTION_ORDER; ++i)
+        if ((*p.order_codes)[static_cast<std::size_t>(i)] == code) ++sections;
+    if (sections <= 0) return;
+    SectionGroups* groups = nullptr;
+    if (MacroRecord* macro = tree_current_macro()) {
+        groups = &macro->sections;
+    } else {
+        if (!root->sections) root->sections = counted_new<SectionGroups>();
+        groups = root->sections.get();
+    }
+    if (code == TC_EQUATIONS && groups->equations.empty()) {
+        groups->equations.resize(static_cast<std::size_t>(sections));
+        groups->equation_count = sections;
+    } else if (code == TC_SIMULATION && groups->simulations.empty()) {
+        groups->simulations.resize(static_cast<std::size_t>(sections));
+        groups->simulation_count = sections;
+    } else if (code == TC_STATE && groups->states.empty()) {
+        groups->states.resize(static_cast<std::size_t>(sections));
+        groups->state_count = sections;
+    }
+}
+
+void tree_restart_groups(int16_t code) {
+    sections_found(code) = 0;
+    if (code == TC_EQUATIONS) {
+        g_loader.equation_group_cursor = 0;
+        g_loader.loaded[SEC_EQUATIONS] = 0;
+    } else if (code == TC_SIMULATION) {
+        g_loader.sim_group_cursor = 0;
+        g_loader.loaded[SEC_SIMULATION] = 0;
+    } else {
+        g_loader.state_group_cursor = 0;
+        g_loader.loaded[SEC_STATE] = 0;
+    }
+}

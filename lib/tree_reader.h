@@ -161,6 +161,9 @@ ItemRecord* tree_macro_collector_item();
 // Design root and its readers.
 
 int16_t tree_reset();
+// tree_reset, and also back to the default file name and one-item mode off,
+// as at the start of a program run (tests only).
+void tree_reset_for_test();
 int16_t tree_ensure_root(int16_t section);
 int16_t tree_load_root();
 void tree_release_root();

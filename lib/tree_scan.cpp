@@ -258,7 +258,7 @@ template <class S> void fill_part(S& s, const PartCounts& p) {
 }
 
 int16_t scan_file(DesignSummary& summary) {
-    int16_t status = tree_open();
+    int16_t status = tree_open_raw();
     if (status != 0) return status;
     TreeFileState& file = tree_file_state();
     file.text_too_long = false;

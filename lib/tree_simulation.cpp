@@ -72,6 +72,7 @@ int16_t tree_parse_statement(Statement* st) {
 
 int16_t tree_read_statements() {
     int16_t status = tree_ensure_root(SEC_SIMULATION);
+    if (status == 0) tree_prepare_groups(TC_SIMULATION);
     if (status == 0) status = tree_load_section(SEC_SIMULATION);
     if (status != 0) return status;
     SimGroup* group = tree_next_sim_group();
@@ -139,6 +140,7 @@ void tree_release_statements() {
         if (all) {
             groups->simulations.clear();
             groups->simulations.shrink_to_fit();
+            tree_restart_groups(TC_SIMULATION);
             groups->simulation_count = 0;
             DesignRoot* root = tree_design_root();
             if (root && groups == root->sections.get() && tree_section_groups_empty(groups)) root->sections.reset();

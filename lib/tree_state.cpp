@@ -271,6 +271,7 @@ void sym_intern_state_group(StateGroup* group) {
 int16_t tree_read_state() {
     if (stubbed()) return 0;
     int16_t status = tree_ensure_root(SEC_STATE);
+    if (status == 0) tree_prepare_groups(TC_STATE);
     if (status == 0) status = tree_load_section(SEC_STATE);
     if (status != 0) return status;
     StateGroup* group = tree_next_state_group();
@@ -375,6 +376,7 @@ void tree_release_state() {
         if (all) {
             groups->states.clear();
             groups->states.shrink_to_fit();
+            tree_restart_groups(TC_STATE);
             groups->state_count = 0;
             DesignRoot* root = tree_design_root();
             if (root && groups == root->sections.get() && tree_section_groups_empty(groups)) root->sections.reset();

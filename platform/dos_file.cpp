@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -170,6 +171,14 @@ struct TextStream {
     }
 };
 
+// Streams still open. DOS closes a program's files at its end, and programs
+// ported from it leave some open; listing them keeps their state reachable
+// (and not a leak) until the C library flushes them at exit.
+std::unordered_set<TextStream*>& open_streams() {
+    static auto* streams = new std::unordered_set<TextStream*>;
+    return *streams;
+}
+
 ssize_t cookie_read(void* c, char* buf, size_t size) { return static_cast<TextStream*>(c)->read_text(buf, size); }
 
 ssize_t cookie_write(void* c, const char* buf, size_t size) {
@@ -197,6 +206,7 @@ int cookie_seek(void* c, off64_t* offset, int whence) {
 int cookie_close(void* c) {
     auto* s = static_cast<TextStream*>(c);
     int rc = ::close(s->fd);
+    open_streams().erase(s);
     delete s;
     return rc;
 }
@@ -316,7 +326,9 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
     if (!f) {
         ::close(fd);
         delete stream;
+        return nullptr;
     }
+    open_streams().insert(stream);
     return f;
 }
 

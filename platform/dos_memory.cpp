@@ -29,9 +29,11 @@ struct Arena {
     std::map<uint32_t, uint32_t> blocks; // first paragraph -> paragraphs
 };
 
+// Never destroyed: blocks may still be released by objects that outlive
+// this file's statics at exit (DOS takes the memory back itself).
 Arena& arena() {
-    static Arena a;
-    return a;
+    static Arena* a = new Arena;
+    return *a;
 }
 
 uint32_t kb_to_paragraphs(uint32_t kb) {
@@ -39,13 +41,21 @@ uint32_t kb_to_paragraphs(uint32_t kb) {
     return p > kMaxParagraphs ? kMaxParagraphs : static_cast<uint32_t>(p);
 }
 
-uint8_t* host(uint32_t paragraph) { return arena().memory.get() + (paragraph - kFirstParagraph) * 16u; }
+// Paragraphs start 4 bytes past a 16-byte boundary of the host: the heap's
+// first block of a segment then hands out data at a 16-byte boundary, so
+// that an allocation as the first block of a fresh segment needs no padding
+// to be aligned for any type.
+constexpr uint32_t kHostSkew = 4;
+
+uint8_t* arena_base() { return arena().memory.get() + kHostSkew; }
+
+uint8_t* host(uint32_t paragraph) { return arena_base() + (paragraph - kFirstParagraph) * 16u; }
 
 Arena& ready() {
     Arena& a = arena();
     if (!a.memory) {
-        a.memory.reset(new uint8_t[kMaxParagraphs * 16u]);
-        VANTOR_POISON(a.memory.get(), kMaxParagraphs * 16u);
+        a.memory.reset(new uint8_t[kMaxParagraphs * 16u + 16u]);
+        VANTOR_POISON(a.memory.get(), kMaxParagraphs * 16u + 16u);
     }
     if (!a.configured) {
         a.configured = true;
@@ -165,7 +175,7 @@ uint32_t dos_mem_block_bytes(uint16_t segment) {
 uint16_t dos_mem_block_of(const void* p, uint32_t* offset) {
     Arena& a = ready();
     auto* b = static_cast<const uint8_t*>(p);
-    const uint8_t* base = a.memory.get();
+    const uint8_t* base = arena_base();
     if (!p || b < base || b >= base + kMaxParagraphs * 16u) return 0;
     uint32_t paragraph = static_cast<uint32_t>((b - base) / 16) + kFirstParagraph;
     auto it = a.blocks.upper_bound(paragraph);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/fusegen_design.h"
+#include "tests/support/pal_design.h"
 #include "tests/support/temp_root.h"
 
 namespace e2e {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/fusegen_design.h"
+#include "tests/support/pal_design.h"
 #include "tests/support/temp_root.h"
 
 using fusegen_test::PalDesign;
@@ -244,6 +244,61 @@ std::vector<DeviceCase> device_cases() {
                           "/rf15 := i3 + i2 & rf14 & rf15 + /i2 & /rf15 + /rf14 & /rf15", "/o18 = i2 & rf14 & rf15",
                           "o18.oe = i4", "/o19 = i2", "o19.oe = vcc"}});
     }
+    {
+        PalDesign d;
+        d.name = "R6";
+        d.device_number = 121;
+        d.pins = pins20({{1, "CLK"}, {2, "A"}, {3, "B"}, {4, "C"}, {11, "/OE"}, {13, "Q0"}, {14, "/Q1"}, {19, "Y"},
+                         {12, "Z"}});
+        d.equations = {"/Q0 := A * B + /C", "Q1 := Q0 * A", "/Y = A + B", "Y.TRST = C", "/Z = Q1"};
+        cases.push_back({"PAL16R6: active-high and active-low registers, combinatorial outputs with enable", "PAL16R6", d,
+                         {"/rf13 := i2 & i3 + /i4", "/rf14 := rf13 & i2", "/o19 = i2 + i3", "o19.oe = i4",
+                          "/o12 = /rf14", "o12.oe = vcc"}});
+    }
+    {
+        PalDesign d;
+        d.name = "R8";
+        d.device_number = 122;
+        d.pins = pins20({{1, "CLK"}, {2, "A"}, {3, "B"}, {11, "/OE"}, {12, "Q0"}, {15, "/N"}, {19, "Q7"}});
+        d.equations = {"/Q0 := A", "/Q7 := Q0 * /B + Q7 * B", "N := A * B"};
+        cases.push_back({"PAL16R8: registers only, feedback of both polarities", "PAL16R8", d,
+                         {"/rf12 := i2", "/rf19 := rf12 & /i3 + rf19 & i3", "/rf15 := i2 & i3"}});
+    }
+    {
+        PalDesign d;
+        d.name = "L20";
+        d.device_number = 135;
+        d.pins = pins24({{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}, {5, "E"}, {22, "X"}, {21, "/Y"}, {20, "Z"}});
+        d.equations = {"/X = A * B + /C", "Y = D", "Y.TRST = E", "/Z = Y * A"};
+        cases.push_back({"PAL20L8: combinatorial outputs, enable, feedback of an active-low output", "PAL20L8", d,
+                         {"/o22 = i1 & i2 + /i3", "o22.oe = vcc", "/o21 = i4", "o21.oe = i5", "/o20 = /o21 & i1"}});
+    }
+    {
+        PalDesign d;
+        d.name = "R20A";
+        d.device_number = 136;
+        d.pins = pins24({{1, "CLK"}, {2, "A"}, {3, "B"}, {13, "/OE"}, {17, "Q0"}, {18, "Q1"}, {22, "X"}});
+        d.equations = {"/Q0 := A + B", "/Q1 := Q0 * /A", "/X = Q1", "X.TRST = B"};
+        cases.push_back({"PAL20R4: registers and a combinatorial output with enable", "PAL20R4", d,
+                         {"/rf17 := i2 + i3", "/rf18 := rf17 & /i2", "/o22 = rf18", "o22.oe = i3"}});
+    }
+    {
+        PalDesign d;
+        d.name = "R20B";
+        d.device_number = 137;
+        d.pins = pins24({{1, "CLK"}, {2, "A"}, {3, "B"}, {13, "/OE"}, {16, "Q0"}, {21, "/Q5"}, {15, "X"}});
+        d.equations = {"/Q0 := A * B", "Q5 := Q0", "/X = A", "X.TRST = /B"};
+        cases.push_back({"PAL20R6: registers of both polarities, a combinatorial output with enable", "PAL20R6", d,
+                         {"/rf16 := i2 & i3", "/rf21 := rf16", "/o15 = i2", "o15.oe = /i3"}});
+    }
+    {
+        PalDesign d;
+        d.name = "R20C";
+        d.device_number = 138;
+        d.pins = pins24({{1, "CLK"}, {2, "A"}, {3, "B"}, {13, "/OE"}, {15, "Q0"}, {22, "Q7"}});
+        d.equations = {"/Q0 := A * /B", "/Q7 := Q0 + B"};
+        cases.push_back({"PAL20R8: registers only", "PAL20R8", d, {"/rf15 := i2 & /i3", "/rf22 := rf15 + i3"}});
+    }
     return cases;
 }
 
@@ -252,6 +307,169 @@ TEST(FusegenMain, AssemblesEachDeviceToTheDesignsEquations) {
         FusegenRun run;
         Assembly a = run.assemble(c.design, c.device);
         expect_decodes_to(a, c);
+    }
+}
+
+// Loading the equations one at a time gives the same fuse map.
+TEST(FusegenMain, OneItemModeGivesTheSameFuseMap) {
+    for (const auto& c : device_cases()) {
+        FusegenRun whole, one_by_one;
+        Assembly a = whole.assemble(c.design, "");
+        Assembly b = one_by_one.assemble(c.design, "", {"-1eqn"});
+        EXPECT_EQ(b.exit_code, 0) << c.what << "\n" << b.log;
+        EXPECT_EQ(a.jedec, b.jedec) << c.what;
+    }
+}
+
+// A run that fails: its message number in the log, exit code 1, no JEDEC file.
+struct ErrorCase {
+    const char* what;
+    PalDesign design;
+    const char* message;  // as the log shows it
+    bool listing_kept;    // errors keep the listing, fatal reports remove it
+};
+
+PalDesign l8_design(std::vector<std::string> equations) {
+    PalDesign d;
+    d.name = "BAD";
+    d.device_number = 118;
+    d.pins = pins20({{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}, {5, "E"}, {6, "F"}, {7, "G"}, {8, "H"}, {19, "X"},
+                     {18, "Y"}});
+    d.equations = std::move(equations);
+    return d;
+}
+
+TEST(FusegenMain, ErrorsEndWithTheirMessageExitCodeOneAndNoJedecFile) {
+    PalDesign unknown_device = l8_design({"/X = A"});
+    unknown_device.device_number = 123;  // PAL16RA8: in parse.msg, not in PALPDF.PDF
+    PalDesign unknown_number = l8_design({"/X = A"});
+    unknown_number.device_number = 199;
+    PalDesign short_pin_list = l8_design({"/X = A"});
+    short_pin_list.pins.pop_back();
+    PalDesign misplaced_vcc = l8_design({"/X = A"});
+    misplaced_vcc.pins[4] = "VCC";
+    const std::vector<ErrorCase> cases = {
+        {"an equation for a pin that is not in the pin list", l8_design({"/X = A", "/NOPE = B"}),
+         "|> FATAL ERROR 5120", false},
+        {"a device that the description file does not have", unknown_device, "|> FATAL ERROR 4200", false},
+        {"a device number that parse.msg does not have", unknown_number, "|> FATAL ERROR 4140", false},
+        {"a pin list shorter than the device", short_pin_list, "|> FATAL ERROR 3180", false},
+        {"a registered equation on a combinatorial-only device", l8_design({"/X := A"}), "|> ERROR 3030", true},
+        {"more product terms than the output has rows", l8_design({"/X = A + B + C + D + E + F + G + H"}),
+         "|> ERROR 3120", true},
+        {"an output polarity the inverting output cannot give", l8_design({"X = A * B"}), "|> ERROR 3220", true},
+        {"an input without an input column", l8_design({"/Y = X"}), "|> ERROR 0", true},
+        {"a pin named VCC that is no VCC pin", misplaced_vcc, "|> ERROR 3430: Pin 5", true},
+    };
+    for (const auto& c : cases) {
+        FusegenRun run;
+        Assembly a = run.assemble(c.design, "");
+        EXPECT_EQ(a.exit_code, 1) << c.what << "\n" << a.log;
+        EXPECT_FALSE(a.jedec_exists) << c.what;
+        if (std::string(c.message) != "|> ERROR 0")
+            EXPECT_NE(a.log.find(c.message), std::string::npos) << c.what << "\n" << a.log;
+        EXPECT_EQ(!a.listing.empty() || access(run.work().file("BAD.XPT").c_str(), F_OK) == 0, c.listing_kept)
+            << c.what;
+        EXPECT_NE(a.log.find("File Processing Terminated"), std::string::npos) << c.what;
+    }
+}
+
+TEST(FusegenMain, UnexpandedLogicIsFatal) {
+    FusegenRun run;
+    PalDesign d = l8_design({"/X = A"});
+    std::string tree = fusegen_test::tree_file_text(d);
+    // A * (B + C) as the parser writes it before the expand step.
+    std::string unexpanded = "3 24\n4 18\n5 1 X\n4 17\n5 1 A\n5 16\n6 1 B\n6 1 C\n";
+    tree.replace(tree.find("3 24\n"), std::string("3 24\n4 18\n5 1 X\n4 1 A\n").size(), unexpanded);
+    run.work().write("BAD.TRE", tree);
+    std::vector<std::string> args = {exe_dir() + "/fusegen", "BAD.TRE", "-log"};
+    EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 1);
+    EXPECT_NE(run.work().read("FUSEGEN.LOG").find("|> FATAL ERROR 4210"), std::string::npos);
+    EXPECT_TRUE(run.work().read("BAD.JED").empty());
+    EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1);
+    EXPECT_EQ(access(run.work().file("BAD.XPT").c_str(), F_OK), -1);
+}
+
+TEST(FusegenMain, AFailedRunLeavesNoFuseMapOfAnEarlierRun) {
+    FusegenRun run;
+    Assembly good = run.assemble(l8_design({"/X = A"}), "");
+    ASSERT_EQ(good.exit_code, 0) << good.log;
+    ASSERT_TRUE(good.jedec_exists);
+    PalDesign unknown_device = l8_design({"/X = A"});
+    unknown_device.device_number = 123;
+    Assembly bad = run.assemble(unknown_device, "");
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_FALSE(bad.jedec_exists);
+}
+
+TEST(FusegenMain, WarningsOnlyEndWithExitCodeTwoAndBothFiles) {
+    FusegenRun run;
+    Assembly a = run.assemble(l8_design({"/X = A"}), "", {"-xpt", "one.out", "-jed", "ONE.OUT"});
+    EXPECT_EQ(a.exit_code, 2) << a.log;
+    EXPECT_NE(a.log.find("WARNING 6020"), std::string::npos) << a.log;
+    EXPECT_TRUE(a.jedec_exists);
+    EXPECT_FALSE(run.work().read("one.out").empty());
+}
+
+TEST(FusegenMain, NoOptionWritesAnOutputOverTheTreeFileOrTheLog) {
+    FusegenRun run;
+    PalDesign d = l8_design({"/X = A"});
+    std::string tree = fusegen_test::tree_file_text(d);
+    run.work().write("VANTOR2.TRE", tree);
+    std::vector<std::string> args = {exe_dir() + "/fusegen", "-log", "vantor2.tre", "-xpt", "FUSEGEN.LOG", "-jed",
+                                     "Vantor2.Tre"};
+    int code = ::run(run.work().path(), args, run.work().file("screen.txt"));
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(run.work().read("VANTOR2.TRE"), tree);
+    std::string log = run.work().read("FUSEGEN.LOG");
+    EXPECT_NE(log.find("WARNING 6030"), std::string::npos) << log;
+    EXPECT_NE(log.find("WARNING 6010"), std::string::npos) << log;
+    EXPECT_NE(log.find("WARNING 6020"), std::string::npos) << log;
+    EXPECT_FALSE(run.work().read("BAD.XPT").empty());
+    EXPECT_FALSE(run.work().read("BAD.JED").empty());
+}
+
+TEST(FusegenMain, ADefaultOutputOnTheTreeFileStopsTheRun) {
+    FusegenRun run;
+    PalDesign d = l8_design({"/X = A"});
+    std::string tree = fusegen_test::tree_file_text(d);
+    run.work().write("bad.jed", tree);
+    std::vector<std::string> args = {exe_dir() + "/fusegen", "bad.jed", "-log"};
+    EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 1);
+    EXPECT_EQ(run.work().read("bad.jed"), tree);
+    EXPECT_NE(run.work().read("FUSEGEN.LOG").find("|> FATAL ERROR 4245"), std::string::npos);
+}
+
+TEST(FusegenMain, TheShippedExampleAssembles) {
+    FusegenRun run;
+    run.work().write("COUNTER.TRE", vantor_test::read_file(std::string(VANTOR_TEST_SOURCE_DIR) + "/examples/COUNTER.TRE"));
+    std::vector<std::string> args = {exe_dir() + "/fusegen", "COUNTER.TRE", "-log"};
+    EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 0) << run.work().read("FUSEGEN.LOG");
+    std::string jedutil = find_program("jedutil");
+    ASSERT_FALSE(jedutil.empty());
+    ::run(run.work().path(), {jedutil, "-view", "COUNTER.JED", "PAL16R4"}, run.work().file("view.txt"));
+    auto decoded = parse_view(run.work().read("view.txt"));
+    auto expected = parse_view("Equations:\n/rf14 := i3 + /i2 & /rf14 + i2 & rf14\n\n/o18 = i2 & rf14 & rf15\n\n"
+                               "o18.oe = i4\n\n/o19 = i2\n");
+    for (const auto& [left, products] : expected) EXPECT_EQ(decoded[left], products) << left;
+}
+
+// A fuse map or listing that does not reach the disk whole is a fatal
+// error: never exit code 0 with a truncated map.
+TEST(FusegenMain, AnOutputThatCannotBeWrittenIsFatal) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    struct {
+        const char* option;
+        const char* kept;  // the other output, which the fatal report removes
+    } cases[] = {{"-jed", "BAD.XPT"}, {"-xpt", "BAD.JED"}};
+    for (const auto& c : cases) {
+        FusegenRun run;
+        Assembly a = run.assemble(l8_design({"/X = A"}), "", {c.option, "/dev/full"});
+        EXPECT_EQ(a.exit_code, 1) << c.option << "\n" << a.log;
+        EXPECT_NE(a.log.find("|> FATAL ERROR 4220"), std::string::npos) << a.log;
+        EXPECT_EQ(access(run.work().file(c.kept).c_str(), F_OK), -1) << c.option;
+        // The device node itself is no output file to remove.
+        EXPECT_EQ(access("/dev/full", F_OK), 0);
     }
 }
 

@@ -125,6 +125,10 @@ TEST(DeviceLoader, MalformedDescriptionsAreFormatErrors) {
         {"an enable row outside the array", [](PdfBlock& b) { b.special[2] = "2 2 1 6 1 9"; }},
         {"an input column past the row", [](PdfBlock& b) { b.head[5] = "6 8"; }},
         {"a number beyond int16", [](PdfBlock& b) { b.head[0] = "8 4 99999"; }},
+        {"a macrocell number beyond the 96 pins of the design model", [](PdfBlock& b) { b.head[7] = "6 97"; }},
+        {"an input pin beyond 96", [](PdfBlock& b) { b.head[5] = "200 7"; }},
+        {"a VCC pin beyond 96", [](PdfBlock& b) { b.head[9] = "2 5 1000"; }},
+        {"a negative pin in a pin list", [](PdfBlock& b) { b.special[0] = "1 26 1 -4"; }},
         {"macrocell count above 64 in item 6", [](PdfBlock& b) { b.special[0] = "1 6 65"; }},
         {"array larger than the fuse count", [](PdfBlock& b) { b.head[0] = "8 5 8"; }},
         {"selector entry beyond its size", [](PdfBlock& b) { b.special[10] = "1213 2 100 3 0 -1 -9"; }},
@@ -196,6 +200,8 @@ TEST(DeviceLoader, SpecialItems) {
     EXPECT_EQ(device_option_word2(), 3);
     EXPECT_EQ(device_option_word1(), 1);
     EXPECT_EQ(device_property(365, -2), 5);
+    EXPECT_EQ(device_property(365, 6), 5);  // device codes answer for any pin with a macrocell
+    EXPECT_EQ(device_property(365, 3), 0);  // but not for a pin without one
     // Pin list 5 read as 3 9 6 stands reversed: 6 9 3.
     EXPECT_EQ(next_in_list5(0), 6);
     EXPECT_EQ(next_in_list5(6), 9);

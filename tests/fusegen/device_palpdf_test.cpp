@@ -117,6 +117,90 @@ TEST(DevicePalpdf, DirectoryNamesTheDevicesExactly) {
     std::string saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     for (const auto& c : cases()) EXPECT_TRUE(device_file_has(c.name)) << c.name;
-    EXPECT_FALSE(device_file_has("16RA8"));
+    EXPECT_TRUE(device_file_has("22V10"));
+    EXPECT_FALSE(device_file_has("16V8"));
     std::filesystem::current_path(saved);
+}
+
+TEST(DevicePalpdf, GenericArrayRecordsCarryTheirModeFuses) {
+    struct Case {
+        const char* record;
+        int pins, row_fuses, fuse_count, xor0, sig, ac1, ptd, syn;
+        int mode;
+        std::vector<int> no_feedback;
+    };
+    const Case cases[] = {
+        {"16V8_1", 20, 32, 2194, 2048, 2056, 2120, 2128, 2192, 1, {1, 11}},
+        {"16V8_2", 20, 32, 2194, 2048, 2056, 2120, 2128, 2192, 2, {15, 16}},
+        {"16V8_3", 20, 32, 2194, 2048, 2056, 2120, 2128, 2192, 3, {12, 19}},
+        {"20V8_1", 24, 40, 2706, 2560, 2568, 2632, 2640, 2704, 1, {1, 13}},
+        {"20V8_2", 24, 40, 2706, 2560, 2568, 2632, 2640, 2704, 2, {18, 19}},
+        {"20V8_3", 24, 40, 2706, 2560, 2568, 2632, 2640, 2704, 3, {15, 22}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        device_test::Env env;
+        env.use_product_description();
+        std::string name = c.record;
+        ASSERT_EQ(load_device(name), DEVICE_LOADED);
+        EXPECT_EQ(device_pins(), c.pins);
+        EXPECT_EQ(device_row_fuses(), c.row_fuses);
+        EXPECT_EQ(device_fuse_count(), c.fuse_count);
+        EXPECT_EQ(device_sg_fuse(245), c.syn);
+        EXPECT_EQ(device_sg_fuse(250), c.syn + 1);
+        EXPECT_EQ(device_property(260, -2), c.sig);
+        EXPECT_EQ(device_property(265, -2), 64);
+        int16_t first = static_cast<int16_t>(c.pins == 20 ? 19 : 22);
+        for (int16_t g = 0; g < 8; ++g) {
+            int16_t pin = static_cast<int16_t>(first - g);
+            EXPECT_EQ(device_property(90, pin), c.xor0 + g);
+            EXPECT_EQ(device_property(240, pin), c.ac1 + g);
+            EXPECT_EQ(device_property(255, pin), c.ptd + 8 * g);
+            EXPECT_EQ(device_property(35, pin), c.mode == 2 ? 0 : 8 * g + 1);
+            EXPECT_EQ(device_property(40, pin), c.mode == 2 ? 8 : 7);
+            EXPECT_EQ(device_property(180, pin), c.mode == 1 ? 1 : 0);
+            EXPECT_EQ(device_property(285, pin), c.mode == 1 ? (c.pins == 20 ? 11 : 13) : 0);
+        }
+        for (int pin : c.no_feedback) EXPECT_EQ(pair_second(static_cast<int16_t>(pin)), 0) << pin;
+    }
+}
+
+TEST(DevicePalpdf, The22V10HasVariableTermsAndSharedResetAndPresetRows) {
+    device_test::Env env;
+    env.use_product_description();
+    std::string name = "22V10";
+    ASSERT_EQ(load_device(name), DEVICE_LOADED);
+    EXPECT_EQ(device_rows(), 132);
+    EXPECT_EQ(device_row_fuses(), 44);
+    EXPECT_EQ(device_fuse_count(), 5828);
+    const int terms[] = {8, 10, 12, 14, 16, 16, 14, 12, 10, 8};
+    int16_t row = 2;
+    for (int k = 0; k < 10; ++k) {
+        int16_t pin = static_cast<int16_t>(23 - k);
+        SCOPED_TRACE(pin);
+        EXPECT_EQ(device_property(35, pin), row);
+        EXPECT_EQ(device_property(5, pin), row + 1);
+        EXPECT_EQ(device_property(40, pin), terms[k]);
+        EXPECT_EQ(device_property(15, pin), 0);  // the global rows belong to the pseudo-pin
+        EXPECT_EQ(device_property(20, pin), 0);
+        EXPECT_EQ(device_property(90, pin), 5808 + 2 * k);
+        EXPECT_EQ(device_property(100, pin), 5809 + 2 * k);
+        EXPECT_EQ(device_property(340, pin), 0);
+        // The register feeds back from its inverted output, ahead of the
+        // polarity choice: an active-high registered output exchanges its
+        // feedback columns.
+        EXPECT_TRUE(macrocell_has_flag_b(pin));
+        EXPECT_NE(pair_second(pin), 0);
+        row = static_cast<int16_t>(row + terms[k] + 1);
+    }
+    EXPECT_EQ(row, 132);
+    EXPECT_EQ(pair_second(1), 1);  // the clock pin is an input as well
+    // Asynchronous reset (row 1) and synchronous preset (row 132) are the
+    // RSTF and SETF rows of the pseudo-pin after the last device pin.
+    EXPECT_EQ(device_highest_number(), 25);
+    EXPECT_EQ(device_property(115, 25), 1);
+    EXPECT_EQ(device_property(15, 25), 1);
+    EXPECT_EQ(device_property(20, 25), 132);
+    EXPECT_EQ(device_property(40, 25), 0);
+    EXPECT_EQ(pair_second(25), 0);
 }

@@ -485,3 +485,118 @@ TEST(JedecWriter, JedutilDecodesTheProductDevicesAsDescribed) {
         EXPECT_EQ(decoded_equations(r.out), expected) << r.out;
     }
 }
+
+namespace {
+
+// One output of a hand-made architecture for the generic-array and 22V10
+// records: registered or not, active high or low.
+struct OutputChoice {
+    bool registered;
+    bool active_high;
+};
+
+// Fills the fuse array and the special-fuse store the way the assembler's
+// fuse generation would for the given choices, writes the .JED and returns
+// what jedutil decodes next to what the choices mean in jedutil's terms.
+void expect_architecture_decodes(const std::string& record, const std::string& jedutil_device, int mode) {
+    SCOPED_TRACE(record);
+    Env env;
+    env.use_product_description();
+    std::string name = record;
+    ASSERT_EQ(load_device(name), DEVICE_LOADED);
+    std::vector<int16_t> outputs;  // the pseudo-pin of the global rows is no output
+    for (int16_t pin = 1; pin <= device_pins(); ++pin)
+        if (device_property(115, pin)) outputs.push_back(pin);
+    std::map<int16_t, OutputChoice> choice;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        bool can_register = mode == 1 || mode == 0;  // 0: the 22V10
+        // Neighbours differ in both, so fuse numbers exchanged between
+        // neighbouring outputs show in the decode.
+        choice[outputs[k]] = {can_register && k % 2 == 0, k % 2 == 0};
+        // The generic-array preparation of mode 1 for registered outputs.
+        if (mode == 1 && choice[outputs[k]].registered) {
+            MacrocellRecord* m = device_macrocell(outputs[k]);
+            m->term_count += 1;
+            m->first_row -= 1;
+            m->trst_row = 0;
+            m->output_storage = 1;
+        }
+    }
+    std::vector<std::pair<int16_t, int16_t>> inputs;
+    for (int16_t pin = 1; pin <= device_pins(); ++pin)
+        if (pair_second(pin)) inputs.push_back({pair_second(pin), pin});
+    std::sort(inputs.begin(), inputs.end());
+    auto jedutil_name = [&](int16_t pin) {
+        auto it = choice.find(pin);
+        if (it == choice.end()) return "i" + std::to_string(pin);
+        return (it->second.registered ? "rf" : "o") + std::to_string(pin);
+    };
+    CellMatrix* fuses = matrix_create(device_rows(), device_row_fuses(), 'X', "X- 0");
+    sfuse_init();
+    std::map<std::string, std::string> expected;
+    size_t next_input = 0;
+    for (int16_t out : outputs) {
+        const OutputChoice& c = choice[out];
+        if (device_property(35, out)) matrix_set_row(fuses, device_property(35, out), '-');
+        std::string rhs;
+        for (int term = 0; term < 3; ++term) {
+            auto [column, pin] = inputs[next_input++ % inputs.size()];
+            int16_t row = static_cast<int16_t>(device_property(5, out) + term);
+            matrix_set_row(fuses, row, '-');
+            bool complemented = term == 1;
+            matrix_set(fuses, row, static_cast<int16_t>(column + (complemented ? 1 : 0)), 'X');
+            rhs += (rhs.empty() ? "" : " + ") + std::string(complemented ? "/" : "") + jedutil_name(pin);
+        }
+        std::string o = jedutil_name(out);
+        expected[(c.active_high ? "" : "/") + o + (c.registered ? " :=" : " =")] = rhs;
+        expected[o + ".oe ="] = c.registered && mode == 1 ? "OE" : "vcc";
+        char key[8];
+        std::snprintf(key, sizeof key, "%02d", out);
+        sfuse_use_kind(0);
+        sfuse_add(device_property(90, out), c.active_high ? "-" : "X", out);
+        if (device_property(100, out)) {
+            sfuse_use_kind(1);
+            sfuse_add(device_property(100, out), c.registered ? "X" : "-", out);
+        }
+        if (device_property(240, out)) {
+            sfuse_use_kind(60);
+            sfuse_add(device_property(240, out), (c.registered || mode == 2) ? "X" : "-", out);
+        }
+        if (device_property(255, out)) {
+            sfuse_use_kind(63);
+            sfuse_add(device_property(255, out), "--------", out);
+        }
+    }
+    if (device_property(265, -2)) {
+        sfuse_use_kind(64);
+        sfuse_add(device_property(260, -2), std::string(device_property(265, -2), 'X').c_str(), 0);
+    }
+    if (device_sg_fuse(245)) {
+        sfuse_use_kind(61);
+        sfuse_add(device_sg_fuse(245), mode == 1 ? "X" : "-", 0);
+        sfuse_use_kind(62);
+        sfuse_add(device_sg_fuse(250), mode == 2 ? "X" : "-", 0);
+    }
+    std::string file = write_file(env, fuses, "JEDTEST", record);
+    matrix_free(fuses);
+    expect_checksums_hold(file, record);
+    vantor_test::TempDir dir;
+    dir.write("DEV.JED", file);
+    RunResult r = run_program({"jedutil", "-view", dir.file("DEV.JED"), jedutil_device});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(decoded_equations(r.out), expected) << r.out;
+}
+
+}  // namespace
+
+// The generic-array records, mode by mode, and the 22V10: the architecture
+// fuses of each record (XOR, AC1, PTD, SYN, AC0, signature; S0 and S1) stand
+// where jedutil reads them, and every mode's input columns are the public ones.
+TEST(JedecWriter, JedutilDecodesTheArchitectureRecords) {
+    if (!jedutil_available()) GTEST_SKIP() << "jedutil (mame-tools) is not installed";
+    for (int mode = 1; mode <= 3; ++mode) {
+        expect_architecture_decodes("16V8_" + std::to_string(mode), "GAL16V8", mode);
+        expect_architecture_decodes("20V8_" + std::to_string(mode), "GAL20V8", mode);
+    }
+    expect_architecture_decodes("22V10", "PAL22V10", 0);
+}

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_memory.h"
 #include "tests/support/temp_root.h"
+
+#include <unistd.h>
 
 using vantor_test::TempDir;
 using vantor_test::TempProductRoot;
@@ -204,6 +207,17 @@ TEST(DataPath, OpensWithOrWithoutTheClosingSeparatorAndWithoutVantor) {
     if (f) std::fclose(f);
     std::filesystem::current_path(cwd);
     if (saved) ::setenv("VANTOR", keep.c_str(), 1);
+}
+
+TEST(DataPath, WithoutHeapMemoryForThePathTheProgramEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dos_mem_reset_for_test(0);
+            ::dup2(2, 1);
+            data_file_open("parse.msg");
+        },
+        ::testing::ExitedWithCode(1), "\n %% OUT OF MEMORY.\n %% PROGRAM ABNORMALLY TERMINATED.\n");
 }
 
 TEST(ProductDeviceTables, EveryTranslatorDeviceHasItsNumberAndPins) {

@@ -266,6 +266,31 @@ TEST_F(Heap, ConsistencyDamageIsFoundByTheFullCheck) {
     }
 }
 
+TEST_F(Heap, SegmentReleaseFindsDamage) {
+    // A free first block larger than its segment.
+    zm_set_segment_size(1024);
+    void* a = zm_malloc(10);
+    void* b = zm_malloc(10);
+    uint16_t seg = zm_segment_of(a);
+    uint16_t second = zm_offset_of(b) - 4;
+    zm_free(b);  // merged with the free rest of the segment
+    wr(seg, second, static_cast<uint16_t>(rd(seg, second) + 16));
+    EXPECT_EQ(zm_free(a), 1);
+    EXPECT_EQ(raised, std::vector<uint8_t>{ZM_ERR_FIRST_BLOCK});
+
+    // An emptied segment that its chain no longer leads to.
+    zm_reset_for_test();
+    raised.clear();
+    zm_set_error_hook(record_hook);
+    void* big = zm_malloc(60000);
+    void* other = zm_malloc(60000);
+    uint16_t first_seg = zm_segment_of(big);
+    ASSERT_NE(zm_segment_of(other), first_seg);
+    wr(first_seg, 0, 0);
+    EXPECT_EQ(zm_free(other), 1);
+    EXPECT_EQ(raised, std::vector<uint8_t>{ZM_ERR_NOT_IN_CHAIN});
+}
+
 TEST_F(Heap, FullCheckingTurnsDamageIntoAFailedOperation) {
     zm_set_full_checking();
     EXPECT_EQ(zm_flags(), ZM_CHECK_BEFORE_ALLOC | ZM_CHECK_BEFORE_FREE | ZM_VALIDATE_POINTERS);
@@ -469,8 +494,8 @@ TEST_F(HeapDeathTest, OverrunsAndUseAfterReleaseAreCaught) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
+            // The rest of the segment is free: the byte behind the block is not addressable.
             auto* p = static_cast<volatile char*>(zm_malloc(10));
-            zm_malloc(10);
             p[10] = 1;
         },
         "AddressSanitizer");

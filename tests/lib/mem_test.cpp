@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unistd.h>
 #include <functional>
+#include <new>
+#include <vector>
 #include <string>
 
 #include "lib/heap.h"
@@ -76,17 +78,18 @@ TEST_F(Mem, CountedSizesAreTheHeapBlockSizes) {
 }
 
 TEST_F(Mem, PeakFollowsTheHighestTotal) {
-    void* a = mem_alloc(1, 1000);
-    void* b = mem_alloc(1, 2000);
+    // Odd sizes: no alignment asked, so the counts are the heap's sizes.
+    void* a = mem_alloc(1, 1001);
+    void* b = mem_alloc(1, 2001);
     mem_free(a);
-    void* c = mem_alloc(1, 500);
-    EXPECT_EQ(mem_current_total(), 2004 + 504);
-    EXPECT_EQ(mem_peak(), 1004 + 2004);
+    void* c = mem_alloc(1, 501);
+    EXPECT_EQ(mem_current_total(), 2006 + 506);
+    EXPECT_EQ(mem_peak(), 1006 + 2006);
     mem_free(b);
     mem_free(c);
     ::testing::internal::CaptureStdout();
     mem_print_peak();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nMaximum memory allocated: 3008\n\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\nMaximum memory allocated: 3012\n\n");
 }
 
 TEST_F(Mem, RequestsAboveTheLimitAreZ7) {
@@ -133,6 +136,35 @@ TEST_F(Mem, CountedContainersAreAlignedAndCounted) {
     }
     EXPECT_EQ(mem_current_total(), 0);
     EXPECT_EQ(fatal_text([] { counted_vector<int32_t> big(20000); }), kZ7);
+}
+
+TEST_F(Mem, BlocksAreAlignedForTheirElementSize) {
+    struct Record {
+        void* link;
+        int16_t code;
+    };
+    std::vector<void*> held;
+    for (int i = 0; i < 50; ++i) {
+        held.push_back(mem_alloc(1, 3));  // odd blocks between the records
+        void* r = mem_alloc(2, sizeof(Record));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(r) % alignof(Record), 0u) << i;
+        new (r) Record{nullptr, static_cast<int16_t>(i)};
+        held.push_back(r);
+        void* b = mem_alloc_bytes(sizeof(Record));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % alignof(Record), 0u) << i;
+        held.push_back(b);
+    }
+    // A resize keeps the contents and the alignment.
+    for (size_t i = 1; i < held.size(); i += 3) {
+        auto* r = static_cast<Record*>(mem_realloc(held[i], 40 * sizeof(Record)));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(r) % alignof(Record), 0u);
+        EXPECT_EQ(r->code, static_cast<int16_t>(i / 3));
+        held[i] = r;
+    }
+    for (void* p : held) EXPECT_EQ(mem_free(p), 1);
+    EXPECT_EQ(mem_current_total(), 0);
+    EXPECT_EQ(zm_segment_count(), 0);
+    EXPECT_EQ(zm_check_heap(), 0);
 }
 
 TEST_F(Mem, TranslatorVariantPassesEveryRequestToTheHeap) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -319,6 +320,19 @@ TEST_F(Messages, AnOverLongExpansionIsCutAtTheTextLimit) {
     msg_reset_for_test();
     msg_open_input("LONG.MSG");
     EXPECT_EQ(msg_format(300).size(), 2999u);
+}
+
+TEST_F(Messages, ALogThatLostItsWritesIsZ2AtClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    msg_open_input("TEST.MSG");
+    msg_open_output("/dev/full", "TESTPROG");
+    msg_warning(1, 130, 1);
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(msg_close_output(), MsgFatalJump);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "|> SYSTEM ERROR Z2  Cannot close the output message file /dev/full.\n");
+    EXPECT_EQ(msg_error_count(), 2);  // counted by the report and by the lookup
+    EXPECT_EQ(msg_output(), stdout);
 }
 
 TEST_F(Messages, CloseInputAndOutputAreSafeToRepeat) {

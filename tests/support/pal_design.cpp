@@ -1,4 +1,4 @@
-#include "tests/e2e/fusegen_design.h"
+#include "tests/support/pal_design.h"
 
 #include <sstream>
 #include <stdexcept>

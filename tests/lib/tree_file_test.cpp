@@ -1,0 +1,214 @@
+// The tree file: names, the status lines, the record text reader, the
+// line position, and the step gate over the status flags.
+#include <gtest/gtest.h>
+
+#include "lib/tree_internal.h"
+#include "lib/tree_reader.h"
+#include "tests/support/tree_fixture.h"
+
+using namespace tree_writer;
+
+namespace {
+
+struct TreeFile : vantor_test::TreeFileTest {};
+
+TEST_F(TreeFile, NameChecks) {
+    struct Case {
+        std::string name;
+        int16_t status;
+        const char* shows;
+    } cases[] = {
+        {"VANTOR2.TRE", 0, "default-like name"},
+        {"C:\\DESIGNS\\ABCDEFGH.TRE", 0, "directory and eight-character base"},
+        {"dir/sub/ABCDEFGH", 0, "slash directory, no extension"},
+        {"ABCDEFGHI.TRE", 28, "nine-character base"},
+        {"X\\ABCDEFGHI.TRE", 28, "nine-character base after a short directory"},
+        {std::string(70, 'd') + "\\A2345.TRE", 3, "80 characters"},
+        {std::string(68, 'd') + "\\A2345.TRE", 0, "78 characters"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tree_set_file_name(c.name.c_str()), c.status) << c.shows;
+}
+
+TEST_F(TreeFile, DefaultNameUntilOneIsSet) {
+    EXPECT_EQ(tree_file_name(), "VANTOR2.TRE");
+    ASSERT_EQ(tree_set_file_name("ABC.TRE"), 0);
+    EXPECT_EQ(tree_file_name(), "ABC.TRE");
+}
+
+TEST_F(TreeFile, MissingFileCannotBeOpened) {
+    ASSERT_EQ(tree_set_file_name(dir.file("NONE.TRE").c_str()), 0);
+    EXPECT_EQ(tree_read_status(), 2);
+}
+
+TEST_F(TreeFile, DesignNameOfTwelveAcceptedThirteenRefused) {
+    use_fixture("name12.tre");
+    EXPECT_EQ(tree_read_status(), 0);
+    TreeNode node;
+    ASSERT_EQ(tree_get_design_name(&node), 0);
+    EXPECT_EQ(node.text, "ABCDEFGHIJKL");
+    vantor_test::reset_tree_library();
+    use_fixture("name13.tre");
+    EXPECT_EQ(tree_read_status(), 28);
+    EXPECT_EQ(tree_get_design_name(&node), 1);
+}
+
+TEST_F(TreeFile, NineCharacterBaseNameFixtureRefused) {
+    std::string bytes = vantor_test::read_file(std::string(VANTOR_TEST_FIXTURES) + "/fixtures/trees/LONGBASE9.TRE");
+    dir.write("LONGBASE9.TRE", bytes);
+    EXPECT_EQ(tree_set_file_name(dir.file("LONGBASE9.TRE").c_str()), 28);
+}
+
+TEST_F(TreeFile, ErrorFileIsRefused) {
+    use_fixture("error.tre");
+    EXPECT_EQ(tree_read_status(), 29);
+    DesignSummary summary;
+    EXPECT_EQ(tree_scan(&summary), 29);
+    EXPECT_EQ(tree_design_root(), nullptr);
+}
+
+TEST_F(TreeFile, StatusFlagsAndNumber) {
+    struct Case {
+        const char* line;
+        const char* flags;  // flags 1..6 as stored
+    } cases[] = {
+        {"D1 A B x N N N", "ABxNNN"},
+        {"D1 A B X N N N", "AB NNN"},  // flag 3 other than x is a blank
+        {"D1 N N q X x N", "NN Xx" "N"},
+        {"D1 NNNNNN", "NN NNN"},  // each flag is the next non-blank character
+    };
+    for (const Case& c : cases) {
+        vantor_test::reset_tree_library();
+        Design d;
+        d.status_line = c.line;
+        d.numbers_line = "12 345 rest of the line";
+        use(d);
+        ASSERT_EQ(tree_read_status(), 0) << c.line;
+        int16_t (*getters[])(TreeNode*) = {tree_get_status_flag1, tree_get_status_flag2, tree_get_status_flag3,
+                                           tree_get_status_flag4, tree_get_status_flag5, tree_get_status_flag6};
+        std::string got;
+        for (auto g : getters) {
+            TreeNode n;
+            ASSERT_EQ(g(&n), 0);
+            got += n.text;
+        }
+        EXPECT_EQ(got, c.flags) << c.line;
+        TreeNode n;
+        ASSERT_EQ(tree_get_status_number(&n), 0);
+        EXPECT_EQ(n.text, "345");
+    }
+}
+
+TEST_F(TreeFile, GettersWithoutStatusRecord) {
+    TreeNode n;
+    EXPECT_EQ(tree_get_status_flag4(&n), 1);
+    EXPECT_EQ(tree_get_status_number(&n), 1);
+    EXPECT_EQ(tree_get_design_name(&n), 1);
+    EXPECT_EQ(tree_check_status("FUSEGEN"), 10004);
+    EXPECT_STREQ(tree_design_name_text(), "NULL");
+}
+
+TEST_F(TreeFile, RecordTextRules) {
+    Design d;
+    d.header = {N(85, "#define the rest"), N(86, "two\twords"), N(87, "  \t lead"), N(88), N(89, "c"),
+                N(90, "d")};
+    use(d);
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_read_header(), 0);
+    TreeNode n;
+    ASSERT_EQ(tree_get_title(&n), 0);
+    EXPECT_EQ(n.text, "#define");
+    ASSERT_EQ(tree_get_pattern(&n), 0);
+    EXPECT_EQ(n.text, "two words");
+    ASSERT_EQ(tree_get_revision(&n), 0);
+    EXPECT_EQ(n.text, "lead");
+    ASSERT_EQ(tree_get_author(&n), 0);  // no text: an empty string
+    EXPECT_EQ(n.code, 88);
+    EXPECT_EQ(n.text, "");
+}
+
+TEST_F(TreeFile, HeaderGettersBeforeTheHeaderIsRead) {
+    use(Design{});
+    ASSERT_EQ(tree_read_status(), 0);
+    TreeNode n;
+    int16_t (*getters[])(TreeNode*) = {tree_get_title, tree_get_pattern, tree_get_revision,
+                                       tree_get_author, tree_get_company, tree_get_date};
+    int16_t expected = 5;
+    for (auto g : getters) EXPECT_EQ(g(&n), expected++);
+}
+
+TEST_F(TreeFile, IntToText) {
+    std::string buffer;
+    tree_int_to_text(buffer, 0);
+    EXPECT_EQ(buffer, "0");
+    tree_int_to_text(buffer, 32767);
+    EXPECT_EQ(buffer, "32767");
+}
+
+TEST_F(TreeFile, LineNumberFollowsEveryLineRead) {
+    use(Design{});
+    ASSERT_EQ(tree_open(), 0);
+    EXPECT_EQ(tree_line_number(), 1);
+    tree_set_line_number(9);
+    EXPECT_EQ(tree_line_number(), 9);
+    int16_t level = 0, code = 0;
+    std::string text;
+    ASSERT_EQ(tree_read_record(&level, &code, &text), 0);
+    EXPECT_EQ(level, -2);  // the header sentinel stands on line 9
+    EXPECT_EQ(tree_line_number(), 10);
+    tree_set_line_number(3);  // backwards: rewinds and reads forward
+    ASSERT_EQ(tree_read_record(&level, &code, &text), 0);
+    EXPECT_EQ(code, 85);
+    EXPECT_EQ(text, "title");
+    EXPECT_EQ(tree_read_record(&level, &code, nullptr), 3);
+    tree_close();
+}
+
+struct Gate {
+    const char* flags;
+    const char* program;
+    int16_t status;
+};
+
+TEST_F(TreeFile, StepGate) {
+    Gate cases[] = {
+        {"N X N", "VECSTEP", 10002}, {"x N N", "VECSTEP", 10001}, {"N N X", "FUSEGEN", 10003},
+        {"N N N", "SEQFUSE", 0},     {"N N N", "LAYMAP", 0},      {"N N N", "fusegen", 10004},
+        {"X X X", "BPP", 0},         {"X N N", "EXPAND", 10001},  {"N X N", "MINIMIZE", 10002},
+        {"N N X", "MINIMIZE", 0},    {"N N N", "TOSOURCE", 10004},
+    };
+    for (const Gate& c : cases) {
+        vantor_test::reset_tree_library();
+        Design d;
+        d.status_line = std::string("D N N N ") + c.flags;
+        use(d);
+        ASSERT_EQ(tree_read_status(), 0);
+        EXPECT_EQ(tree_check_status(c.program), c.status) << c.flags << " " << c.program;
+    }
+}
+
+TEST_F(TreeFile, GateMarksAStepDoneInMemoryOnly) {
+    Design d;
+    d.status_line = "D N N N N X X";
+    std::string path = use(d);
+    std::string before = vantor_test::read_file(path);
+    ASSERT_EQ(tree_read_status(), 0);
+    EXPECT_EQ(tree_check_status("EXPAND"), 0);
+    TreeNode n;
+    ASSERT_EQ(tree_get_status_flag5(&n), 0);
+    EXPECT_EQ(n.text, "N");
+    EXPECT_EQ(tree_check_status("FUSEGEN"), 10003);
+    EXPECT_EQ(tree_mark_step_pending("BPP"), 0);
+    EXPECT_EQ(tree_check_status("FUSEGEN"), 10001);
+    EXPECT_EQ(tree_mark_step_done("OTHER"), 0);
+    EXPECT_EQ(vantor_test::read_file(path), before);
+}
+
+TEST_F(TreeFile, DesignNameTextKeepsItsBuffer) {
+    Design d;
+    d.status_line = "MYDES N N N N N N";
+    use(d);
+    ASSERT_EQ(tree_read_status(), 0);
+    EXPECT_STREQ(tree_design_name_text(), "MYDES");
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The first scan's summary and its refusals, and the section loader's
+// searches, flags, one-item series and line positions.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "lib/tree_node.h"
+#include "lib/tree_reader.h"
+#include "tests/support/tree_fixture.h"
+
+using namespace tree_writer;
+
+namespace {
+
+struct Scan : vantor_test::TreeFileTest {};
+
+Section eqs(std::vector<Node> items, std::string text = "") { return Section{65, std::move(text), std::move(items), {}}; }
+Node eq(const char* left, const char* right) { return N(24, {N(1, left), N(1, right)}); }
+
+TEST_F(Scan, BareDesign) {
+    Design d;
+    d.chip = false;
+    use(d);
+    DesignSummary s;
+    ASSERT_EQ(tree_scan(&s), 0);
+    EXPECT_EQ(s.summary_mark, 1);
+    EXPECT_EQ(s.macro_count, 0);
+    EXPECT_EQ(s.chip_line_lines, 0);
+    EXPECT_EQ(s.chip_blocks, 0);
+    EXPECT_EQ(s.section_order_count, 0);
+    EXPECT_EQ(s.header_lines, 6);
+    EXPECT_EQ(s.file_lines, 7);
+    EXPECT_EQ(tree_summary_value(53), 0);
+    EXPECT_EQ(tree_summary_value(99), -1);
+}
+
+TEST_F(Scan, CountsOfAFullDesignPart) {
+    Design d;
+    d.pins = {N(1, "A"), N(18, {N(1, "C")})};
+    d.pins2 = std::vector<Node>{};
+    d.pins3 = std::vector<Node>{N(74)};
+    d.part.groups = {Group{N(1, "G", {N(4, "3")}), {N(1, "A"), N(1, "C")}}};
+    d.part.macrefs = {Macref{"SUB", "U1", {N(1, "A")}}, Macref{"SUB", "U2", {}}};
+    d.part.signature = "SIG1";
+    d.part.collector = "COL1";
+    d.part.sections = {eqs({eq("Y", "A"), N(300), N(301), eq("Z", "C")}),
+                       Section{71, "", {N(101, "SETF", {N(1, "A")}), N(102)}, {}}};
+    use(d);
+    DesignSummary s;
+    ASSERT_EQ(tree_scan(&s), 0);
+    EXPECT_EQ(s.chip_blocks, 1);
+    EXPECT_EQ(s.pin_lists, 2);
+    EXPECT_EQ(s.pin_lines, 4 + 1 + 2);  // A, 18, C, -3; -3; VCC, -3
+    EXPECT_EQ(s.group_count, 1);
+    EXPECT_EQ(s.group_lines, 6);        // 512, G, 3, A, C, -200
+    EXPECT_EQ(s.macref_count, 2);
+    EXPECT_EQ(s.macref_lines, 5 + 4);
+    EXPECT_EQ(s.signature_count, 1);
+    EXPECT_EQ(s.signature_lines, 3);
+    EXPECT_EQ(s.collector_lines, 3);
+    EXPECT_EQ(s.equation_count, 2);
+    ASSERT_EQ(s.equation_line_counts.size(), 2u);
+    EXPECT_EQ(s.equation_line_counts[0], 3);
+    EXPECT_EQ(s.equation_line_counts[1], 2 + 3);  // the two switches before it
+    EXPECT_EQ(s.equations_lines, 9);
+    EXPECT_EQ(s.statement_count, 2);
+    EXPECT_EQ(s.statement_line_counts[0], 2);
+    EXPECT_EQ(s.simulation_lines, 4);
+    EXPECT_EQ(tree_summary_value(56), 2);
+    EXPECT_EQ(tree_summary_value(54), 2);
+    EXPECT_EQ(tree_summary_value(57), 1);
+    EXPECT_EQ(tree_summary_value(59), 1);
+    EXPECT_EQ(tree_summary_value(51), 2);
+}
+
+TEST_F(Scan, SeparatorsInTheSectionOrder) {
+    use_fixture("twoeqs.tre");
+    DesignSummary s;
+    ASSERT_EQ(tree_scan(&s), 0);
+    ASSERT_EQ(s.section_order_count, 3);
+    EXPECT_EQ(s.section_order_codes[0], 65);
+    EXPECT_EQ(s.section_order_codes[1], 523);
+    EXPECT_EQ(s.section_order_codes[2], 65);
+    EXPECT_EQ(s.section_order_lines[0], 4);
+    EXPECT_EQ(s.section_order_lines[1], 0);
+    EXPECT_EQ(s.section_order_lines[2], 7);
+    EXPECT_EQ(s.equation_sections, 2);
+    EXPECT_EQ(s.equation_count, 3);
+}
+
+TEST_F(Scan, MinimizeRunsCountIntoTheNextEquationOnly) {
+    use_fixture("minruns.tre");
+    DesignSummary s;
+    ASSERT_EQ(tree_scan(&s), 0);
+    ASSERT_EQ(s.equation_count, 4);
+    int16_t expected[] = {3, 4, 3, 5};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s.equation_line_counts[i], expected[i]) << i;
+}
+
+TEST_F(Scan, BrokenFilesAreRefused) {
+    struct Case {
+        const char* shows;
+        std::function<void(Design&)> make;
+    } cases[] = {
+        {"eleven MACROs", [](Design& d) { d.macros.resize(11); }},
+        {"26 sections", [](Design& d) {
+             for (int i = 0; i < 26; ++i) d.part.sections.push_back(Section{523, "", {}, {}});
+         }},
+        {"a text of 80 characters", [](Design& d) { d.pins = {N(1, std::string(80, 'L'))}; }},
+        {"an EQUATIONS section that does not begin with an equation",
+         [](Design& d) { d.part.sections = {eqs({N(1, "X"), eq("Y", "A")})}; }},
+        {"a SIMULATION section that does not begin with a statement", [](Design& d) {
+             Section s{71, "", {}, {}};
+             s.items = {N(101)};
+             d.part.sections = {s};
+             d.end_record = true;
+         }},
+        {"GROUP blocks without a CHIP block", [](Design& d) {
+             d.chip = false;
+             d.part.groups = {Group{N(1, "G"), {N(1, "A")}}};
+         }},
+        {"no end record and an open EQUATIONS section", [](Design& d) {
+             d.part.sections = {eqs({eq("Y", "A")})};
+             d.end_record = false;
+         }},
+    };
+    for (const Case& c : cases) {
+        vantor_test::reset_tree_library();
+        Design d;
+        d.pins = {N(1, "A")};
+        c.make(d);
+        std::vector<std::string> lines = tree_lines(d);
+        if (std::string(c.shows).find("SIMULATION") != std::string::npos) {
+            // A deeper record straight after the SIMULATION record.
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (lines[i] == "0 71") lines.insert(lines.begin() + static_cast<long>(i) + 1, "1 1 X");
+        }
+        if (std::string(c.shows).find("open EQUATIONS") != std::string::npos) lines.pop_back();
+        use_lines(lines);
+        DesignSummary s;
+        EXPECT_EQ(tree_scan(&s), 29) << c.shows;
+        EXPECT_EQ(tree_read_status(), 29) << c.shows;
+    }
+}
+
+TEST_F(Scan, MissingSentinelFixture) {
+    use_fixture("nosent.tre");
+    DesignSummary s;
+    EXPECT_EQ(tree_scan(&s), 29);
+}
+
+TEST_F(Scan, TenMacrosAreAccepted) {
+    Design d;
+    d.macros.resize(10);
+    for (auto& m : d.macros) m.pins = {N(1, "P")};
+    use(d);
+    DesignSummary s;
+    ASSERT_EQ(tree_scan(&s), 0);
+    EXPECT_EQ(s.macro_count, 10);
+    ASSERT_NE(s.macros[9], nullptr);
+    EXPECT_EQ(s.macros[9]->pin_lines, 2);
+    EXPECT_EQ(s.macros[9]->macro_lines, 1 + 2 + 2 + 1);
+}
+
+// ---------------------------------------------------------------------------
+
+struct Loader : vantor_test::TreeFileTest {};
+
+TEST_F(Loader, HeaderLoadedOnce) {
+    use(Design{});
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_load_section(0), 0);
+    EXPECT_EQ(line_count(), 6);
+    EXPECT_EQ(line_code(5), 90);
+    int16_t line = tree_line_number();
+    EXPECT_EQ(tree_load_section(0), 0);
+    EXPECT_EQ(tree_line_number(), line);
+    EXPECT_EQ(tree_section_loaded(0), 1);
+    EXPECT_EQ(tree_section_loaded(99), -1);
+}
+
+TEST_F(Loader, UnknownSectionCountsAsLoaded) {
+    use(Design{});
+    ASSERT_EQ(tree_read_status(), 0);
+    EXPECT_EQ(tree_load_section(99), 0);
+    EXPECT_EQ(line_count(), 0);
+}
+
+TEST_F(Loader, FailedSearchLeavesThePositionForTheNextOne) {
+    Design d;
+    d.pins = {N(1, "A")};
+    d.part.macrefs = {Macref{"SUB", "U1", {N(1, "A")}}};
+    use(d);
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_load_section(0), 0);
+    int16_t before = tree_line_number();
+    EXPECT_EQ(tree_load_section(19), 1);  // no GROUP blocks
+    EXPECT_EQ(tree_line_number(), before);
+    EXPECT_EQ(tree_load_section(45), 1);  // no SIGNATURE either
+    EXPECT_EQ(tree_line_number(), before);
+    ASSERT_EQ(tree_load_section(24), 0);
+    EXPECT_EQ(line_code(0), 703);
+    EXPECT_EQ(line_text(1), "SUB");
+    EXPECT_EQ(line_level(line_count() - 1), -102);
+}
+
+TEST_F(Loader, PinsBeginAfterTheDeviceRecordWithOrWithoutTheChipName) {
+    for (bool chip_first : {false, true}) {
+        vantor_test::reset_tree_library();
+        Design d;
+        d.pins = {N(1, "A"), N(1, "B")};
+        use(d);
+        ASSERT_EQ(tree_read_status(), 0);
+        ASSERT_EQ(tree_load_section(0), 0);
+        if (chip_first) {
+            ASSERT_EQ(tree_load_section(17), 0);
+            EXPECT_EQ(line_text(0), "CHIP1");
+        }
+        ASSERT_EQ(tree_load_section(18), 0);
+        ASSERT_EQ(line_count(), 3);
+        EXPECT_EQ(line_text(0), "A");
+        EXPECT_EQ(line_level(2), -3);
+    }
+}
+
+Design three_equations() {
+    Design d;
+    d.pins = {N(1, "A")};
+    d.part.sections = {eqs({eq("X", "A"), eq("Y", "A"), eq("Z", "A")}),
+                       Section{81, "", {N(10, {N(2, "S0"), N(2, "S1")}), N(10, {N(2, "S1"), N(2, "S0")}), N(82),
+                                        N(24, {N(3, "C1"), N(1, "A")})},
+                               N(5, "n", {N(2, "S0"), N(2, "S1")})}};
+    return d;
+}
+
+TEST_F(Loader, OneItemEquationSeries) {
+    use(three_equations());
+    tree_set_one_item_mode(1);
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_load_section(26), 0);
+    EXPECT_EQ(line_count(), 1);
+    const char* names[] = {"X", "Y", "Z"};
+    for (const char* name : names) {
+        ASSERT_EQ(tree_load_section(261), 0) << name;
+        ASSERT_EQ(line_count(), 3);
+        EXPECT_EQ(line_text(1), name);
+    }
+    EXPECT_EQ(tree_load_section(261), 1);
+    EXPECT_EQ(tree_line_number(), 1);  // rewound
+}
+
+TEST_F(Loader, OneItemStateAndConditionsSeriesAreApart) {
+    use(three_equations());
+    tree_set_one_item_mode(1);
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_load_section(28), 0);
+    EXPECT_EQ(line_count(), 4);  // the STATE record and its name line
+    ASSERT_EQ(tree_load_section(281), 0);
+    EXPECT_EQ(line_text(1), "S0");
+    ASSERT_EQ(tree_load_section(281), 0);
+    EXPECT_EQ(line_text(1), "S1");
+    EXPECT_EQ(tree_load_section(281), 1);
+    ASSERT_EQ(tree_load_section(331), 0);
+    EXPECT_EQ(line_code(0), 24);
+    EXPECT_EQ(line_text(1), "C1");
+    EXPECT_EQ(tree_load_section(331), 1);
+}
+
+TEST_F(Loader, ItemLoadsOutsideOneItemModeFindNothing) {
+    use(three_equations());
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_load_section(26), 0);
+    EXPECT_EQ(line_count(), 1 + 9 + 1);  // the whole section with its sentinel
+    EXPECT_EQ(tree_load_section(261), 1);
+}
+
+}  // namespace
