@@ -77,13 +77,15 @@ void* place(uint16_t count, uint16_t size, size_t alignment) {
     uint32_t bytes = static_cast<uint32_t>(count) * size;
     void* p = zm_calloc(count, size);
     if (!p) out_of_memory(bytes);
-    if (aligned(p, alignment)) {
+    uint32_t padded = bytes + static_cast<uint32_t>(alignment) - 2;
+    // A block near the heap's largest cannot grow by the padding; it is kept
+    // as the heap placed it rather than refused.
+    if (aligned(p, alignment) || padded > 65524) {
         count_in(p);
         return p;
     }
     zm_free(p);
-    uint32_t padded = bytes + static_cast<uint32_t>(alignment) - 2;
-    void* block = padded > 0xFFFF ? nullptr : zm_calloc(1, static_cast<uint16_t>(padded));
+    void* block = zm_calloc(1, static_cast<uint16_t>(padded));
     if (!block) out_of_memory(padded);
     uint8_t* start = align_up(block, alignment);
     shifted_blocks()[start] = ShiftedBlock{block, alignment};
@@ -139,9 +141,9 @@ void* mem_realloc(void* p, uint16_t new_size) {
     void* q = wanted > 0xFFFF ? nullptr : zm_realloc(block, static_cast<uint16_t>(wanted));
     if (!q) out_of_memory(wanted);
     uint8_t* data = static_cast<uint8_t*>(q) + offset;
-    if (!aligned(data, alignment)) {
-        uint32_t padded = new_size + static_cast<uint32_t>(alignment) - 2;
-        void* r = padded > 0xFFFF ? nullptr : zm_realloc(q, static_cast<uint16_t>(padded));
+    uint32_t padded = new_size + static_cast<uint32_t>(alignment) - 2;
+    if (!aligned(data, alignment) && padded <= 65524) {
+        void* r = zm_realloc(q, static_cast<uint16_t>(padded));
         if (!r) out_of_memory(padded);
         uint8_t* start = align_up(r, alignment);
         std::memmove(start, static_cast<uint8_t*>(r) + offset, new_size);

@@ -10,7 +10,6 @@ namespace {
 
 std::string g_design_name_buffer = "NULL";
 int16_t g_range_start = 0, g_range1 = 0, g_range2 = 0, g_range3 = 0;
-int16_t g_state_position = 0;
 
 DesignRoot* root() { return tree_design_root(); }
 StatusRecord* status_record() { return root() ? root()->status.get() : nullptr; }
@@ -37,7 +36,9 @@ int16_t flag_node(TreeNode* node, char flag) {
 
 }  // namespace
 
-void tree_reset_access_state() { g_state_position = 0; }
+void tree_reset_design_name_buffer() { g_design_name_buffer = "NULL"; }
+
+void tree_reset_access_state() { tree_reset_state_position(); }
 
 int16_t tree_get_design_name(TreeNode* node) {
     node_reset(*node);

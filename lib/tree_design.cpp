@@ -53,7 +53,11 @@ int16_t fill_root() {
     const DesignSummary& s = tree_library_summary();
     if (!g_design.root) g_design.root = counted_new<DesignRoot>();
     DesignRoot& root = *g_design.root;
-    if (!root.status) root.status = counted_new<StatusRecord>();
+    if (!root.status) {
+        // A fresh status record is filled by the next tree_read_status.
+        root.status = counted_new<StatusRecord>();
+        tree_status_unread();
+    }
     if (root.header.empty()) sized(root.header, 6);
     if (s.macro_count > 0 && !root.macros) {
         root.macros = counted_new<MacroTable>();
@@ -216,6 +220,7 @@ void tree_reset_for_test() {
     tree_file_state().name.clear();
     tree_file_state().name_set = 0;
     g_design.first_gate_done = false;
+    tree_reset_design_name_buffer();
 }
 
 int16_t tree_load_root() {

@@ -200,7 +200,14 @@ int16_t tree_load_next_equation() {
     EquationItem* slot = tree_next_equation_slot();
     if (!slot) return 3;
     line_set_cursor(0);
-    return tree_parse_equation_item(slot);
+    status = tree_parse_equation_item(slot);
+    // Switches after the section's last equation hold for what follows, as
+    // when the section is read whole.
+    if (status == 0 && tree_loader_state().series_ended[KIND_EQUATION]) {
+        int16_t trailing = tree_part_section_trailing_switch(tree_loader_state().equation_sections_found);
+        if (trailing) g_minimize_mode = trailing;
+    }
+    return status;
 }
 
 void tree_release_equations() {
@@ -281,3 +288,6 @@ EquationItem* tree_next_item() {
 void tree_reset_item_position() { g_pos_all = 0; }
 EquationItem* tree_current_equation_item() { return g_current_plain; }
 EquationItem* tree_current_equation_any() { return g_current_any; }
+
+void tree_step_equation_group_cursor() { ++tree_loader_state().equation_group_cursor; }
+void tree_clear_equations_loaded() { tree_loader_state().loaded[SEC_EQUATIONS] = 0; }

@@ -38,6 +38,9 @@ struct TreeLoaderState {
     // Loaded flags by section number.
     std::array<int16_t, 1001> loaded{};
     int16_t no_group_loaded_yet = 1;
+    // The header section itself was loaded (its loaded flag also stands for
+    // a search having passed the header's sentinel).
+    int16_t header_loaded = 0;
     std::array<int16_t, KIND_COUNT> series_ended{};
     std::array<int16_t, KIND_COUNT> inside{};
     std::array<int16_t, KIND_COUNT> level{};
@@ -111,6 +114,7 @@ const MacroSummary* tree_current_macro_summary();
 // in the current part, from the section order.
 int16_t tree_part_section_lines(int16_t code, int16_t k);
 int16_t tree_part_section_items(int16_t code, int16_t k, int16_t which);
+int16_t tree_part_section_trailing_switch(int16_t k);
 int16_t tree_part_section_item_base(int16_t code, int16_t k, int16_t which);
 
 // Gives the current part an array of fresh groups of the kind (65, 71, 81)
@@ -127,6 +131,7 @@ void tree_reset_equation_reader();
 void tree_reset_statement_reader();
 void tree_reset_state_reader();
 void tree_reset_access_state();
+void tree_reset_design_name_buffer();
 
 // Release helpers.
 void tree_free_section_groups(SectionGroups* groups);

@@ -40,6 +40,7 @@ struct PartInfo {
     const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_items = nullptr;
     const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_conditions = nullptr;
     const std::array<int32_t, TREE_MAX_SECTION_ORDER>* order_starts = nullptr;
+    const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_trailing = nullptr;
     int16_t order_count = 0;
 };
 
@@ -70,6 +71,7 @@ template <class S> PartInfo part_info_of(const S& s, int16_t head_lines) {
     p.order_items = &s.section_order_items;
     p.order_conditions = &s.section_order_conditions;
     p.order_starts = &s.section_order_starts;
+    p.order_trailing = &s.section_order_trailing_switch;
     p.order_count = s.section_order_count;
     return p;
 }
@@ -331,7 +333,11 @@ int16_t tree_section_loaded(int16_t section) {
 int16_t tree_load_section(int16_t section) {
     int16_t kind = item_series_kind(section);
     bool group_section = section == SEC_EQUATIONS || section == SEC_STATE || section == SEC_SIMULATION;
-    if (section != SEC_NEXT_SECTION && kind < 0 && !group_section && tree_section_loaded(section) != 0) return 0;
+    if (section == SEC_HEADER) {
+        if (g_loader.header_loaded) return 0;
+    } else if (section != SEC_NEXT_SECTION && kind < 0 && !group_section && tree_section_loaded(section) != 0) {
+        return 0;
+    }
     // A section group is loaded again for each further group of its kind in
     // the current part; a part without a further one is answered 1.
     if (group_section && g_loader.loaded[static_cast<std::size_t>(section)]) {
@@ -387,6 +393,16 @@ int16_t tree_load_section(int16_t section) {
         tree_seek_line((*part.order_starts)[static_cast<std::size_t>(i)]);
     }
     if (file.line_number < 3) tree_seek_line(3);
+    // The header and the CHIP block stand where the scan saw them, whatever
+    // was read before (MACROs passed over, say).
+    if (section == SEC_HEADER) tree_seek_line(3);
+    const DesignSummary& lib_summary = tree_library_summary();
+    bool chip_search = section == SEC_CHIP_PART || section == SEC_CHIP || section == SEC_DESIGN_PART ||
+                       (section == SEC_PINS && !g_loader.loaded[17]);
+    if (chip_search && lib_summary.chip_start_line > file.line_number) {
+        tree_seek_line(lib_summary.chip_start_line);
+        g_loader.loaded[0] = 1;
+    }
 
     TreeRecordRead first;
     int32_t count = -1;
@@ -427,7 +443,11 @@ int16_t tree_load_section(int16_t section) {
     if (status != 0) return status;
 
     switch (section) {
-    case SEC_HEADER: g_loader.loaded[0] = 1; break;
+    case SEC_HEADER:
+        g_loader.loaded[0] = g_loader.header_loaded = 1;
+        // Reading the header late does not move the reading back.
+        if (noted > file.line_number) tree_seek_line(noted);
+        break;
     case SEC_MACRO_HEAD:
         if (g_loader.macro_cursor + 1 >= tree_library_summary().macro_count) g_loader.loaded[10] = 1;
         tree_reset_part();
@@ -689,4 +709,10 @@ void tree_restart_groups(int16_t code) {
         g_loader.state_group_cursor = 0;
         g_loader.loaded[SEC_STATE] = 0;
     }
+}
+
+int16_t tree_part_section_trailing_switch(int16_t k) {
+    PartInfo p = current_part();
+    int16_t i = order_index(p, TC_EQUATIONS, k);
+    return i < 0 ? 0 : (*p.order_trailing)[static_cast<std::size_t>(i)];
 }

@@ -208,6 +208,8 @@ EquationItem* tree_next_item();
 void tree_reset_item_position();
 EquationItem* tree_current_equation_item();
 EquationItem* tree_current_equation_any();
+void tree_step_equation_group_cursor();
+void tree_clear_equations_loaded();
 // The minimize mode in force (300 or 301).
 int16_t tree_minimize_mode();
 

@@ -59,9 +59,14 @@ struct MacroSummary {
     std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_conditions{};
     // The file line of each section's first record.
     std::array<int32_t, TREE_MAX_SECTION_ORDER> section_order_starts{};
+    // The last MINIMIZE switch after an EQUATIONS section's last equation
+    // (300 or 301; 0 when none follows it).
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_trailing_switch{};
 };
 
 struct DesignSummary {
+    // The file line of the first CHIP record (0 without a CHIP block).
+    int32_t chip_start_line = 0;
     int16_t summary_mark = 0;
     int16_t macro_count = 0;
     int16_t reserved = 0;
@@ -105,6 +110,9 @@ struct DesignSummary {
     std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_conditions{};
     // The file line of each section's first record.
     std::array<int32_t, TREE_MAX_SECTION_ORDER> section_order_starts{};
+    // The last MINIMIZE switch after an EQUATIONS section's last equation
+    // (300 or 301; 0 when none follows it).
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_trailing_switch{};
 };
 
 // ---------------------------------------------------------------------------

@@ -30,7 +30,7 @@ struct PartCounts {
     std::vector<int32_t> equation_lines, statement_lines, state_item_lines, conditions_item_lines;
     int32_t pin_lines = 0, group_lines = 0, macref_lines = 0, signature_lines = 0, collector_lines = 0;
     int32_t equations_lines = 0, state_lines = 0, simulation_lines = 0;
-    std::array<int32_t, TREE_MAX_SECTION_ORDER> order_codes{}, order_lines{}, order_items{}, order_conditions{}, order_starts{};
+    std::array<int32_t, TREE_MAX_SECTION_ORDER> order_codes{}, order_lines{}, order_items{}, order_conditions{}, order_starts{}, order_trailing{};
     int32_t order_count = 0;
 };
 
@@ -149,7 +149,7 @@ public:
             int32_t level = cur.level;
             if (cur.code == TC_EQUATIONS) {
                 ++p.equation_sections;
-                int32_t lines = 1, held = 0, items = 0;
+                int32_t lines = 1, held = 0, items = 0, last_switch = 0;
                 bool have = false;
                 for (next(); cur.level != TS_EQUATIONS; next()) {
                     ++lines;
@@ -160,6 +160,7 @@ public:
                         ++items;
                     } else if (cur.code == TC_MINIMIZE_ON || cur.code == TC_MINIMIZE_OFF) {
                         ++held;
+                        last_switch = cur.code;
                     } else {
                         // The first record after the EQUATIONS record must
                         // begin an equation.
@@ -169,6 +170,7 @@ public:
                 }
                 p.order_lines[k] = lines;
                 p.order_items[k] = items;
+                p.order_trailing[k] = held > 0 ? last_switch : 0;
                 p.equations_lines += lines;
             } else if (cur.code == TC_STATE) {
                 ++p.state_sections;
@@ -254,6 +256,7 @@ template <class S> void fill_part(S& s, const PartCounts& p) {
         s.section_order_items[i] = to16(p.order_items[i]);
         s.section_order_conditions[i] = to16(p.order_conditions[i]);
         s.section_order_starts[i] = p.order_starts[i];
+        s.section_order_trailing_switch[i] = to16(p.order_trailing[i]);
     }
 }
 
@@ -315,6 +318,7 @@ int16_t scan_file(DesignSummary& summary) {
         PartCounts p;
         int32_t chip_blocks = 0, pin_lists = 0;
         if (s.cur.code != TC_CHIP) summary.chip_line_lines = 0;
+        else summary.chip_start_line = s.start_line;
         s.header_blocks(p.pin_lines, &chip_blocks, &pin_lists);
         int32_t level = s.last_level;
         int16_t c = s.cur.code;

@@ -9,6 +9,7 @@
 namespace {
 
 int16_t g_groups_read = 0;
+int16_t g_state_position = 0;
 // Hand-out counters of the cursors over the current STATE group.
 int16_t g_next34 = 0, g_next285 = 0, g_next_transition = 0, g_next_output = 0, g_next_condition = 0;
 
@@ -192,6 +193,7 @@ void intern_record_entries(StateRecord& r, int16_t first_table) {
 
 void tree_reset_state_reader() {
     g_groups_read = 0;
+    g_state_position = 0;
     g_next34 = g_next285 = g_next_transition = g_next_output = g_next_condition = 0;
 }
 
@@ -278,6 +280,7 @@ int16_t tree_read_state() {
     if (!group) return 1;
     *group = StateGroup{};
     g_next34 = g_next285 = g_next_transition = g_next_output = g_next_condition = 0;
+    g_state_position = 0;
     group->code = line_code(0);
     bool one_item = tree_one_item_mode() != 0;
     int16_t level = line_level(0);
@@ -428,8 +431,6 @@ ConditionEntry* tree_next_condition_entry() {
 // STATE getters.
 
 namespace {
-int16_t g_state_position = 0;
-
 void entry_children(TreeNode* node, const counted_vector<ConditionEntry>& entries) {
     for (const ConditionEntry& e : entries) {
         TreeNode n;

@@ -473,4 +473,29 @@ TEST(FusegenMain, AnOutputThatCannotBeWrittenIsFatal) {
     }
 }
 
+// Text from the design cannot open or end a JEDEC field.
+TEST(FusegenMain, AChipNameCannotInjectJedecFields) {
+    FusegenRun run;
+    PalDesign d = l8_design({"/X = A"});
+    d.chip = "U*QF9*";
+    Assembly a = run.assemble(d, "PAL16L8");
+    ASSERT_EQ(a.exit_code, 0) << a.log;
+    EXPECT_EQ(a.jedec.find("QF9*"), std::string::npos) << a.jedec;
+    auto decoded = parse_view(a.decoded);
+    EXPECT_EQ(decoded["/o19 ="], parse_products("i1"));
+}
+
+// The log is opened before the design name is known; a default listing of
+// the log's name stops the run instead of writing over the log.
+TEST(FusegenMain, ADefaultListingOnTheLogStopsTheRun) {
+    FusegenRun run;
+    run.work().write("BAD.TRE", fusegen_test::tree_file_text(l8_design({"/X = A"})));
+    std::vector<std::string> args = {exe_dir() + "/fusegen", "BAD.TRE", "-log", "bad.xpt"};
+    EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 1);
+    std::string log = run.work().read("bad.xpt");
+    EXPECT_NE(log.find("|> FATAL ERROR 4245"), std::string::npos) << log;
+    EXPECT_NE(log.find("File Processing Terminated"), std::string::npos) << log;
+    EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1);
+}
+
 }  // namespace

@@ -184,11 +184,12 @@ TEST(DataPath, VantorNamesTheProductRoot) {
 }
 
 TEST(DataPath, OpensWithOrWithoutTheClosingSeparatorAndWithoutVantor) {
-    for (bool slash : {true, false}) {
-        TempProductRoot root(slash);
+    for (const char* suffix : {"/", "", "\\"}) {
+        TempProductRoot root(false);
+        ::setenv("VANTOR", (root.root() + suffix).c_str(), 1);
         root.write_data("FUSEGEN.MSG", "100 x\r\n");
         std::FILE* f = data_file_open("fusegen.msg");
-        ASSERT_NE(f, nullptr) << slash;
+        ASSERT_NE(f, nullptr) << suffix;
         char line[16];
         ASSERT_TRUE(std::fgets(line, sizeof line, f));
         EXPECT_STREQ(line, "100 x\n");

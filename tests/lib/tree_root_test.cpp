@@ -245,6 +245,9 @@ TEST_F(Root, ReleasingTheLastGroupFreesThePartsSectionGroups) {
     EXPECT_EQ(tree_design_root(), nullptr);
     EXPECT_EQ(tree_read_status(), 0);  // builds the root again
     EXPECT_NE(tree_design_root(), nullptr);
+    TreeNode name;
+    ASSERT_EQ(tree_get_design_name(&name), 0);
+    EXPECT_EQ(name.text, "DESIGN");
 }
 
 TEST_F(Root, ReleasesAreHarmlessTwice) {
@@ -281,6 +284,67 @@ TEST_F(Root, ReadAllReadsEveryPart) {
     tree_release_all();
     tree_reset();
     EXPECT_EQ(mem_current_total(), start);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Root, ChipFoundPastUnreadMacrosAndHeaderReadLate) {
+    use(macro_design());
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_read_chip(), 0);  // the MACRO's name record is not taken for the CHIP's
+    TreeNode node;
+    ASSERT_EQ(tree_get_chip(&node), 0);
+    EXPECT_EQ(node.text, "MYCHIP");
+    ASSERT_EQ(tree_read_header(), 0);
+    ASSERT_EQ(tree_get_title(&node), 0);
+    EXPECT_EQ(node.text, "title");
+    ASSERT_EQ(tree_read_pins(), 0);
+    ASSERT_EQ(tree_get_pins(&node), 0);
+    ASSERT_EQ(node.child_count(), 2);
+    EXPECT_EQ(node.children[0].text, "A");
+    // The design part is current now: its GROUP, not the MACRO's.
+    EXPECT_EQ(tree_current_macro(), nullptr);
+    ASSERT_EQ(tree_read_groups(), 0);
+    ASSERT_EQ(tree_get_next_group(&node), 0);
+    EXPECT_EQ(node.children[0].text, "G");
+    ASSERT_EQ(tree_read_equations(), 0);
+    EXPECT_EQ(tree_current_equation_group()->text, "deq");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Root, ResetThenASecondTreeFile) {
+    Design first;
+    first.status_line = "FIRST N N N N N N";
+    first.pins = {N(1, "A")};
+    first.part.sections = {Section{71, "", {N(101, "ONE")}, {}}};
+    Design second;
+    second.status_line = "SECOND N N N N N N";
+    second.pins = {N(1, "B")};
+    second.part.sections = {Section{71, "", {N(101, "TWO")}, {}}};
+    std::string first_path = tree_writer::write_tree(dir.path(), first, "FIRST.TRE");
+    std::string second_path = tree_writer::write_tree(dir.path(), second, "SECOND.TRE");
+    const char* expected[][2] = {{"FIRST", "ONE"}, {"SECOND", "TWO"}};
+    const std::string* paths[] = {&first_path, &second_path};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(tree_set_file_name(paths[i]->c_str()), 0);
+        ASSERT_EQ(tree_read_status(), 0);
+        TreeNode n;
+        ASSERT_EQ(tree_get_design_name(&n), 0);
+        EXPECT_EQ(n.text, expected[i][0]);
+        ASSERT_EQ(tree_read_header(), 0);
+        ASSERT_EQ(tree_read_chip(), 0);
+        ASSERT_EQ(tree_read_pins(), 0);
+        ASSERT_EQ(tree_read_statements(), 0);
+        ASSERT_EQ(tree_get_next_statement(&n), 0);
+        EXPECT_EQ(n.text, expected[i][1]);
+        tree_release_statements();
+        EXPECT_EQ(tree_reset(), 0);
+    }
 }
 
 }  // namespace

@@ -266,6 +266,26 @@ TEST_F(Loader, OneItemStateAndConditionsSeriesAreApart) {
     EXPECT_EQ(tree_load_section(331), 1);
 }
 
+TEST_F(Loader, OneItemStatementSeries) {
+    Design d;
+    d.pins = {N(1, "A")};
+    d.part.sections = {Section{71, "", {N(101, "S1", {N(1, "A")}), N(102, "S2")}, {}}};
+    use(d);
+    tree_set_one_item_mode(1);
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_load_section(42), 0);
+    EXPECT_EQ(line_count(), 1);
+    ASSERT_EQ(tree_load_section(421), 0);
+    EXPECT_EQ(line_count(), 2);
+    EXPECT_EQ(line_text(0), "S1");
+    ASSERT_EQ(tree_load_section(421), 0);
+    EXPECT_EQ(line_text(0), "S2");
+    EXPECT_EQ(tree_load_section(421), 1);
+    EXPECT_EQ(tree_line_number(), 1);
+    // The end was answered once; a new group's series starts afresh.
+    EXPECT_EQ(tree_load_section(421), 1);
+}
+
 TEST_F(Loader, ItemLoadsOutsideOneItemModeFindNothing) {
     use(three_equations());
     ASSERT_EQ(tree_read_status(), 0);

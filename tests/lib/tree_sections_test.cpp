@@ -25,18 +25,25 @@ struct Sections : vantor_test::TreeFileTest {
 };
 
 TEST_F(Sections, MinimizeModes) {
-    use_fixture("minruns.tre");
-    ASSERT_EQ(tree_read_status(), 0);
-    ASSERT_EQ(tree_read_equations(), 0);
-    EquationGroup* g = tree_current_equation_group();
-    ASSERT_NE(g, nullptr);
-    ASSERT_EQ(g->items.size(), 4u);
-    // Y1 under the initial MINIMIZE_ON; Y2 after MINIMIZE_OFF; Y3 keeps it;
-    // Y4 after ON directly followed by OFF.
-    int16_t modes[] = {300, 301, 301, 301};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(g->items[i].mode, modes[i]) << i;
-    // The trailing switch holds for what follows.
-    EXPECT_EQ(tree_minimize_mode(), 300);
+    for (bool one_item : {false, true}) {
+        vantor_test::reset_tree_library();
+        use_fixture("minruns.tre");
+        tree_set_one_item_mode(one_item);
+        ASSERT_EQ(tree_read_status(), 0);
+        ASSERT_EQ(tree_read_equations(), 0);
+        EquationGroup* g = tree_current_equation_group();
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->items.size(), 4u);
+        if (one_item)
+            for (int i = 0; i < 4; ++i) ASSERT_EQ(tree_load_next_equation(), 0);
+        // Y1 under the initial MINIMIZE_ON; Y2 after MINIMIZE_OFF; Y3 keeps it;
+        // Y4 after ON directly followed by OFF.
+        int16_t modes[] = {300, 301, 301, 301};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(g->items[i].mode, modes[i]) << i << " " << one_item;
+        // The trailing switch holds for what follows.
+        EXPECT_EQ(tree_minimize_mode(), 300) << one_item;
+        EXPECT_EQ(tree_load_next_equation(), 1);
+    }
 }
 
 TEST_F(Sections, TwoEquationsSectionsEachHoldTheirOwnEquations) {

@@ -45,6 +45,7 @@ TEST(DosResolvePath, FindsEachComponentExactlyThenWithoutCase) {
         {"/both/Abc", "/both/ABC"},
         // a missing component is kept as written, and so is the rest
         {"/Design/NEW.XPT", "/Design/NEW.XPT"},
+        {"/DESIGN/NEW.XPT", "/Design/NEW.XPT"},
         {"/nodir/Sub/File.x", "/nodir/Sub/File.x"},
     };
     for (const Case& c : cases) EXPECT_EQ(dos_resolve_path(d.path() + c.asked), d.path() + c.found) << c.asked;
