@@ -17,6 +17,17 @@
 // its structure is broken, 31 no further MACRO, 5..10 and 14..36 a missing
 // item of an access function, 10001..10004 refusals of the step gate.
 // The state is process-wide: one tree file, one line table per run.
+//
+// Section groups: each tree_read_equations / tree_read_statements /
+// tree_read_state reads the next section of its kind in the current part
+// (a MACRO, or the design part once the pin lists are read), sized for that
+// section's own items; 1 when the part has no further one. Once every group
+// of a kind was handed back (tree_release_*), or after a rewind through
+// tree_open, the next read starts again at the part's first section of that
+// kind (FUSEGEN's second pass over the equations relies on this).
+// One-item mode ("-1eqn", tree_set_one_item_mode): the group is read empty
+// and each tree_load_next_* fills its next item; the getters do the load
+// themselves. The item series of one section answers 1 once at its end.
 #pragma once
 
 #include <cstdint>

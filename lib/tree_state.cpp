@@ -103,7 +103,10 @@ int16_t read_condition_entry(ConditionEntry& entry) {
 }
 
 // Classifies the statement at line i and reads it into the group.
-int16_t read_statement(StateGroup& g, int16_t i, bool one_item) {
+// `next` is set to the line after what was read (past a CONDITIONS
+// block's entries).
+int16_t read_statement(StateGroup& g, int16_t i, bool one_item, int16_t* next = nullptr) {
+    if (next) *next = subtree_end(i);
     line_set_cursor(static_cast<uint16_t>(i));
     int16_t code = line_code(i);
     int16_t kind = 0;
@@ -148,13 +151,16 @@ int16_t read_statement(StateGroup& g, int16_t i, bool one_item) {
         g.conditions->code = code;
         g.order.push_back(entry);
         int16_t level = line_level(i);
-        // The CONDITIONS entries are the following lines of its level.
+        // The CONDITIONS entries are the following "=" lines of its level; an
+        // output after them is a statement again.
         for (int16_t j = subtree_end(i); j < static_cast<int16_t>(line_count()) && line_level(j) >= level;
              j = subtree_end(j)) {
+            if (next) *next = j;
             if (line_level(j) != level) continue;
             int16_t c = line_code(j);
             if (c == 10 || c == 700) return 29;
-            if (c != 24) break;
+            if (c != 24 || classify_assignment(j) == 31) break;
+            if (next) *next = subtree_end(j);
             line_set_cursor(static_cast<uint16_t>(j));
             g.conditions->entries.emplace_back();
             status = read_condition_entry(g.conditions->entries.back());
@@ -308,16 +314,15 @@ int16_t tree_read_state() {
     // The statements stand at the STATE record's level after its head.
     int16_t i = subtree_end(0);
     while (i < static_cast<int16_t>(line_count()) && line_level(i) >= level) {
+        int16_t next = subtree_end(i);
         if (line_level(i) == level) {
-            int16_t before_conditions = line_code(i) == TC_CONDITIONS;
-            status = read_statement(*group, i, false);
+            status = read_statement(*group, i, false, &next);
             if (status != 0) {
                 tree_release_state();
                 return status;
             }
-            if (before_conditions) break;  // the CONDITIONS entries close the section
         }
-        i = subtree_end(i);
+        i = next > i ? next : static_cast<int16_t>(i + 1);
     }
     update_counts(*group);
     ++g_groups_read;

@@ -215,6 +215,21 @@ TEST_F(Sections, StateChainsAndOutputs) {
     EXPECT_EQ(g->order[2].kind, 285);
 }
 
+TEST_F(Sections, OrderListWithConditionsBetweenStatements) {
+    use_section(state_section({N(10, {N(2, "S0"), N(2, "S1")}), N(82), N(24, {N(3, "C1"), N(1, "A")}),
+                               N(24, {N(3, "C2"), N(1, "B")}), N(24, {N(2, "S1"), N(54, {N(1, "A")})})}));
+    ASSERT_EQ(tree_read_state(), 0);
+    StateGroup* g = tree_current_state_group();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->order.size(), 5u);
+    int16_t kinds[] = {29, 33, 0, 0, 31};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(g->order[i].kind, kinds[i]) << i;
+    ASSERT_NE(g->conditions, nullptr);
+    EXPECT_EQ(g->conditions->count, 2);
+    EXPECT_EQ(g->conditions->entries[1].first.text, "C2");
+    EXPECT_EQ(g->outputs.size(), 1u);
+}
+
 TEST_F(Sections, AssignmentAmongConditionsIsABrokenFile) {
     use_section(state_section({N(82), N(24, {N(3, "C1"), N(1, "A")}), N(10, {N(3, "C2"), N(1, "B")})}));
     EXPECT_EQ(tree_read_state(), 29);
