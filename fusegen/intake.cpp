@@ -558,11 +558,10 @@ void take_equation(TreeNode& equation) {
 void read_equation_section(int16_t count) {
     bool generic = is_generic_array_device();
     for (int16_t section = 0; section < count; ++section) {
-        int16_t s = 0;
-        if (!generic) {
-            s = tree_read_equations();
-            msg_fatal(s, static_cast<int16_t>(LIBRARY_STATUS + s), "equation section");
-        }
+        // The mode choice of a generic-array device read the sections once
+        // and rewound the tree file; each section is read again from the first.
+        int16_t s = tree_read_equations();
+        msg_fatal(s, static_cast<int16_t>(LIBRARY_STATUS + s), "equation section");
         TreeNode equation;
         s = tree_get_next_equation(&equation);
         msg_fatal(s, static_cast<int16_t>(LIBRARY_STATUS + s), "equation section");
