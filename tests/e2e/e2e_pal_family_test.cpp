@@ -107,3 +107,67 @@ TEST(E2ePalFamily, TheFixedPolarityIsEnforced) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PolarityFamily {
+    const char* jedutil_name;
+    int device_number;
+    std::vector<int> outputs;
+    std::vector<int> inputs;
+    int first_polarity_fuse;  // of the first output; one fuse per output, 1 active high
+    int fuse_count;
+    bool enables;
+};
+
+// The programmable-polarity PALs: alternate outputs are written active high
+// and active low, and the polarity fuses follow.
+TEST(E2ePalFamily, ProgrammablePolarityFollowsTheEquations) {
+    const PolarityFamily families[] = {
+        {"PAL10P8", 106, {19, 18, 17, 16, 15, 14, 13, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, 320, 328, false},
+        {"PAL12P6", 110, {18, 17, 16, 15, 14, 13}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 19}, 384, 390, false},
+        {"PAL16P8", 119, {19, 18, 17, 16, 15, 14, 13, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, 2048, 2056, true},
+    };
+    for (const PolarityFamily& f : families) {
+        SCOPED_TRACE(f.jedutil_name);
+        PalDesign d;
+        d.name = "POLAR";
+        d.device_number = f.device_number;
+        std::map<int, std::string> named;
+        for (int pin : f.inputs) named[pin] = "I" + std::to_string(pin);
+        for (int pin : f.outputs) named[pin] = "O" + std::to_string(pin);
+        d.pins = e2e::pins20(named);
+        std::vector<std::string> expected;
+        std::string polarity;
+        for (size_t k = 0; k < f.outputs.size(); ++k) {
+            const int o = f.outputs[k];
+            const bool high = k % 2 == 0;
+            const int a = f.inputs[k % f.inputs.size()], b = f.inputs[(k + 1) % f.inputs.size()];
+            const std::string slash = high ? "" : "/";
+            d.equations.push_back(slash + "O" + std::to_string(o) + " = I" + std::to_string(a) + " + /I" +
+                                  std::to_string(b));
+            expected.push_back(slash + "o" + std::to_string(o) + " = i" + std::to_string(a) + " + /i" +
+                               std::to_string(b));
+            if (f.enables) {
+                d.equations.push_back("O" + std::to_string(o) + ".TRST = I" + std::to_string(b));
+                expected.push_back("o" + std::to_string(o) + ".oe = i" + std::to_string(b));
+            }
+            polarity += high ? '1' : '0';
+        }
+        e2e::Run run;
+        e2e::Result r = run.assemble(d, f.jedutil_name);
+        ASSERT_EQ(r.exit_code, 0) << r.log;
+        ASSERT_FALSE(r.decoded.empty());
+        auto decoded = e2e::parse_view(r.decoded);
+        for (const std::string& text : expected) {
+            auto [left, products] = e2e::parse_equation(text);
+            auto found = decoded.find(left);
+            ASSERT_NE(found, decoded.end()) << left << " in\n" << r.decoded;
+            EXPECT_EQ(found->second, products) << left << " in\n" << r.decoded;
+        }
+        std::string fuses = e2e::jedec_fuses(r.jedec, f.fuse_count);
+        EXPECT_EQ(fuses.substr(static_cast<size_t>(f.first_polarity_fuse)), polarity);
+    }
+}
+
+}  // namespace
