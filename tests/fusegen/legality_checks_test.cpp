@@ -3,6 +3,8 @@
 // pin table that every report relies on.
 #include <gtest/gtest.h>
 
+#include "fusegen/check_reports.h"
+#include "fusegen/intake.h"
 #include "fusegen/legality.h"
 #include "fusegen/special_fuses.h"
 #include "fusegen/term_checks.h"
@@ -94,6 +96,29 @@ TEST_F(TermChecks, PinNamesOutsideThePinTableAreEmpty) {
     EXPECT_EQ(pin_name_text(200), "");
     // A report handed a null name prints nothing in its place.
     EXPECT_EQ(MsgArg(static_cast<const char*>(nullptr)).text, "");
+}
+
+// The echo line holds whatever a design names: a name far longer than the
+// line width is printed whole on a continuation line, never cut or overrun.
+TEST_F(TermChecks, EchoOfANameLongerThanTheLine) {
+    using namespace fusegen_test;
+    load("16L8");
+    const std::string long_name(300, 'N');
+    std::vector<std::string> names(20, "NC");
+    names[0] = "A";
+    names[1] = long_name;
+    names[18] = "X";
+    pins(names);
+    TreeNode eq = equation(24, inv(name("X")), prod(name("A"), name(long_name)));
+    take_equation(eq);
+    vantor_test::TempDir dir;
+    std::string log = dir.file("ECHO.LOG");
+    msg_open_output(log.c_str(), "PAL ASSEMBLER");
+    echo_equation('A', 19);
+    msg_close_output();
+    std::string text = vantor_test::read_file(log);
+    EXPECT_NE(text.find("            X.  = A\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n                        * " + long_name + "\r\n"), std::string::npos) << text;
 }
 
 TEST(SpecialTextBits, SignatureAndCollectorValues) {
