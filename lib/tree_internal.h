@@ -62,9 +62,7 @@ struct TreeLoaderState {
     int16_t equation_sections_found = 0;
     int16_t state_sections_found = 0;
     int16_t sim_sections_found = 0;
-    int16_t next_sections_found = 0;
-    // The line count fixed by the last search.
-    int32_t found_line_count = 0;
+    // The kind of the last section group loaded (65, 71 or 81).
     int16_t found_code = 0;
 };
 
@@ -106,6 +104,8 @@ int16_t tree_open_raw();
 int16_t tree_reopen_at_resume();
 // Advances the line cursor by one, up to one past the last line.
 void tree_cursor_next();
+// Puts the cursor on the last line of the subtree of the given line.
+void tree_cursor_to_subtree_end(int16_t line);
 
 // Per-part access to the summaries.
 const MacroSummary* tree_current_macro_summary();

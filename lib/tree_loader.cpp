@@ -186,7 +186,7 @@ int32_t match(int16_t section, const TreeRecordRead& r, const PartInfo& p) {
         const MacroSummary* m = macro_summary_at(g_loader.macro_cursor);
         if (!m) return -1;
         if (section == SEC_MACRO_HEAD) return 3 + m->pin_lines;
-        return 1 + whole_block_lines(part_info_of(*m, m->macro_line_lines));
+        return whole_block_lines(part_info_of(*m, m->macro_line_lines));
     }
     case SEC_CHIP_PART:
     case SEC_CHIP:
@@ -220,7 +220,7 @@ int32_t match(int16_t section, const TreeRecordRead& r, const PartInfo& p) {
         if (!header_passed() || g_loader.loaded[15] || g_loader.loaded[19] || g_loader.loaded[45] ||
             g_loader.loaded[47] || !g_loader.no_group_loaded_yet || r.code != TC_CHIP)
             return -1;
-        return 1 + whole_block_lines(part_info_of(s, s.chip_line_lines));
+        return whole_block_lines(part_info_of(s, s.chip_line_lines));
     case SEC_WHOLE_FILE:
         return s.file_lines;
     default: {
@@ -539,7 +539,6 @@ void tree_reset_part() {
     g_loader.equation_sections_found = 0;
     g_loader.state_sections_found = 0;
     g_loader.sim_sections_found = 0;
-    g_loader.next_sections_found = 0;
     g_loader.no_group_loaded_yet = 1;
     g_item_resume = {};
     tree_reset_part_cursors();

@@ -58,12 +58,12 @@ public:
 
     int32_t start_line = 0;  // file line of the current record
     void next() {
+        if (tree_file_state().text_too_long) throw Broken{};
         start_line = tree_file_state().line_number;
         cur = tree_read_next_record();
         if (cur.at_end) throw Broken{};
         if (++block > BLOCK_RECORD_LIMIT) throw Broken{};
         ++records;
-        if (tree_file_state().text_too_long) throw Broken{};
     }
     void begin_block() { block = 0; }
 
@@ -273,10 +273,11 @@ int16_t scan_file(DesignSummary& summary) {
 
     Scanner s;
     try {
-        // The second status line is read as a record here.
-        do {
-            s.next();
-        } while (s.cur.level != TS_HEADER);
+        // The second status line is read as a record here; the rest of it is
+        // dropped, however long.
+        s.next();
+        file.text_too_long = false;
+        while (s.cur.level != TS_HEADER) s.next();
         s.records = 0;
 
         summary = DesignSummary{};
@@ -355,6 +356,7 @@ int16_t scan_file(DesignSummary& summary) {
             if (s.cur.at_end) break;
             ++s.records;
         }
+        if (file.text_too_long) throw Broken{};
         summary.file_lines = to16(7 + s.records - (s.cur.at_end ? 0 : 1));
     } catch (const Broken&) {
         tree_rewind();

@@ -98,6 +98,25 @@ TEST_F(TreeFile, StatusFlagsAndNumber) {
     }
 }
 
+TEST_F(TreeFile, LongRestOfTheSecondStatusLineIsDropped) {
+    Design d;
+    d.numbers_line = "1 2 " + std::string(150, 'r');
+    use(d);
+    ASSERT_EQ(tree_read_status(), 0);
+    TreeNode n;
+    ASSERT_EQ(tree_get_status_number(&n), 0);
+    EXPECT_EQ(n.text, "2");
+    vantor_test::reset_tree_library();
+    d.numbers_line = "1 2";
+    d.header[0] = N(85, std::string(79, 't'));
+    use(d);
+    ASSERT_EQ(tree_read_status(), 0);
+    vantor_test::reset_tree_library();
+    d.header[0] = N(85, std::string(80, 't'));
+    use(d);
+    EXPECT_EQ(tree_read_status(), 29);
+}
+
 TEST_F(TreeFile, GettersWithoutStatusRecord) {
     TreeNode n;
     EXPECT_EQ(tree_get_status_flag4(&n), 1);

@@ -295,3 +295,22 @@ TEST_F(Loader, ItemLoadsOutsideOneItemModeFindNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Loader, WholeFileAsOneSection) {
+    Design d;
+    d.pins = {N(1, "A")};
+    d.part.sections = {Section{65, "", {N(24, {N(1, "Y"), N(1, "A")})}, {}}};
+    use(d);
+    ASSERT_EQ(tree_read_status(), 0);
+    ASSERT_EQ(tree_load_section(1000), 0);
+    // From the first header record up to the end record, the end record excluded.
+    std::vector<std::string> lines = tree_lines(d);
+    EXPECT_EQ(line_count(), lines.size() - 3);
+    EXPECT_EQ(line_code(0), 85);
+    EXPECT_EQ(line_level(line_count() - 1), -5);
+    EXPECT_EQ(tree_section_loaded(45), 1);
+}
+
+}  // namespace
