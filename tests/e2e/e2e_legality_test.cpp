@@ -66,6 +66,16 @@ std::vector<Case> cases() {
     c.push_back({"an output without feedback used as an input in the complex mode",
                  make(V8, {{2, "A"}, {3, "B"}, {19, "P"}, {17, "Y"}}, {"Y = P * A", "Y.TRST = B"}), {"-mod3"}, {}, 1,
                  true, false, "Output P cannot feed the array here"});
+    PalDesign global = make(V10, {{2, "A"}, {22, "Y"}}, {"Y = A", "GLOBAL.TRST = A"});
+    global.pins.push_back("GLOBAL");
+    c.push_back({"an enable on the pseudo pin, which has reset and preset rows only", global, {}, {3080}, 1, true, false,
+                 nullptr});
+    c.push_back({"a preset on an output without a preset row",
+                 make(V10, {{2, "A"}, {23, "Q"}}, {"Q := A", "Q.SETF = A"}), {}, {3040}, 1, true, false, nullptr});
+    global = make(V10, {{2, "A"}, {22, "Y"}}, {"Y = A * GLOBAL"});
+    global.pins.push_back("GLOBAL");
+    c.push_back({"the pseudo pin used as an array input", global, {}, {}, 1, true, false,
+                 "Output GLOBAL cannot feed the array here"});
     PalDesign preset = make(V10, {{2, "A"}, {22, "Y"}}, {"Y = A", "GLOBAL.SETF = A"});
     preset.pins.push_back("GLOBAL");
     c.push_back({"a synchronous preset without registered outputs (warning)", preset, {}, {6070}, 2, true, true, nullptr});
