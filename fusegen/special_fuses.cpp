@@ -90,11 +90,11 @@ bool clock_is_single_literal(int16_t output, int16_t v) {
 // ---------------------------------------------------------------------------
 // The programming rules, one per kind; each works on the current group.
 
+void rule_feedback();
+
 void rule_polarity() {
-    if (device_record_is("36WY08")) {
-        // The 36WY08 polarity follows its feedback pairing, which this
-        // description file does not describe; its cells keep their state.
-    }
+    // The 36WY08's polarity depends on which outputs its feedback pairs.
+    if (device_record_is("36WY08")) rule_feedback();
     const int16_t sense = device_polarity_sense();
     if (device_option(8)) {
         for (int16_t out = next_output(0); out != 0; out = next_output(out)) {
