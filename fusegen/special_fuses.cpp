@@ -90,11 +90,11 @@ bool clock_is_single_literal(int16_t output, int16_t v) {
 // ---------------------------------------------------------------------------
 // The programming rules, one per kind; each works on the current group.
 
-void rule_feedback();
+void feedback_first_part();
 
 void rule_polarity() {
     // The 36WY08's polarity depends on which outputs its feedback pairs.
-    if (device_record_is("36WY08")) rule_feedback();
+    if (device_record_is("36WY08")) feedback_first_part();
     const int16_t sense = device_polarity_sense();
     if (device_option(8)) {
         for (int16_t out = next_output(0); out != 0; out = next_output(out)) {
@@ -186,26 +186,35 @@ void invert_if(int16_t pin, char kind, int16_t bit) {
     if (eq_attr(pin, kind, bit)) toggle_inversion(pin);
 }
 
+bool feedback_rule_a() {
+    const int16_t sense = device_polarity_sense();
+    return (sense == 0 && device_record_is("36WY08")) || (sense == 1 && is_41q12_family());
+}
+
+// The set of inverted pins is emptied; on the devices of rule A a used
+// register whose list-6 partner is free takes that partner's input column.
+void feedback_first_part() {
+    const int16_t invert_bit = device_option(16) ? ATTR_OPPOSITE_POLARITY : ATTR_DECLARED_POLARITY;
+    clear_inversions();
+    if (!feedback_rule_a()) return;
+    for (int16_t i = 1; i <= device_pins(); ++i) {
+        if (!used(i) || !has_any(i, "BE")) continue;
+        int16_t other = list6_before(i);
+        if (other == 0 || has_any(other, "BE")) continue;
+        pair_set_second(i, pair_second(other));
+        invert_if(i, has_eq(i, 'E') ? 'E' : 'B', invert_bit);
+    }
+}
+
 void rule_feedback() {
-    const bool is36 = device_record_is("36WY08");
     const bool is937 = device_record_is("937");
     const bool family = is_41q12_family();
     const int16_t sense = device_polarity_sense();
     char c = sense == 0 ? '-' : (family ? '-' : 'X');
-    const bool rule_a = (sense == 0 && is36) || (sense == 1 && family);
+    const bool rule_a = feedback_rule_a();
     const bool rule_b = sense == 0 && is937;
-    const int16_t invert_bit = device_option(16) ? ATTR_OPPOSITE_POLARITY : ATTR_DECLARED_POLARITY;
-    clear_inversions();
-    if (rule_a) {
-        for (int16_t i = 1; i <= device_pins(); ++i) {
-            if (!used(i) || !has_any(i, "BE")) continue;
-            int16_t other = list6_before(i);
-            if (other == 0 || has_any(other, "BE")) continue;
-            pair_set_second(i, pair_second(other));
-            invert_if(i, has_eq(i, 'E') ? 'E' : 'B', invert_bit);
-        }
-        if (is36) return;
-    }
+    feedback_first_part();
+    if (rule_a && device_record_is("36WY08")) return;
     int16_t a = 0, b = 0;
     for (int16_t column = next_shared_pair(0, &a, &b); column != 0; column = next_shared_pair(column + 1, &a, &b)) {
         if (!entry_of(b)) continue;
