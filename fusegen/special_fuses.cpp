@@ -331,9 +331,7 @@ void rule_clock() {
             c = s0 ? 'X' : '-';
             v = prop(185, q);
         }
-        bool has_kind50 = false;
-        for (int16_t k = prop(155, q, 0); k != 0; k = prop(155, q, k))
-            if (k == 50) has_kind50 = true;
+        const bool has_kind50 = prop(160, q, 50) != 0;
         bool do_set = false;
         if (!has_kind50) {
             do_set = clock_is_single_literal(out, prop(325, q) ? prop(185, q) : v);
@@ -384,9 +382,8 @@ void rule_direct_latch() {
 }
 
 void rule_reg_latch() {
-    rule_direct_latch();
-    if (device_option(32)) return;
-    sfuse_find_kind(12);
+    if (sfuse_find_kind(18)) rule_direct_latch();
+    if (device_option(32) || !sfuse_find_kind(12)) return;
     const int16_t highest = device_highest_number();
     for (int16_t i = 1; i <= highest; ++i) {
         if (prop(66, i) == 0 || has_eq(i, 'E')) continue;
