@@ -82,6 +82,13 @@ std::vector<GalCase> cases() {
                  {"19 (Combinatorial, No output feedback, Active high)",
                   "17 (Combinatorial, Output feedback output, Active high)"},
                  {{19, '1'}, {17, '1'}}, {{19, '1'}}});
+    c.push_back({"16V8: outputs on pins 15 and 16 fed back need the complex mode", &gal16,
+                 design16("G8", {{2, "A"}, {3, "B"}, {15, "U"}, {16, "V"}, {17, "Y"}},
+                          {"U = A", "V = /B", "Y = U * V"}),
+                 {}, 1, 1, {"o15 = i2", "o16 = /i3", "o17 = o15 & o16"},
+                 {"15 (Combinatorial, Output feedback output, Active high)",
+                  "16 (Combinatorial, Output feedback output, Active high)"},
+                 {{15, '1'}, {16, '1'}, {17, '1'}}, {{15, '1'}, {16, '1'}}});
     c.push_back({"16V8 -mod3: the complex mode forced on a simple design", &gal16,
                  design16("G4", pins16, {"Y = /A + C", "Q = A * B"}), {"-mod3"}, 1, 1,
                  {"o19 = i2 & i3", "o19.oe = vcc", "o17 = /i2 + i4", "o17.oe = vcc"},
