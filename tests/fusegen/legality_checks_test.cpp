@@ -8,6 +8,7 @@
 #include "fusegen/legality.h"
 #include "fusegen/special_fuses.h"
 #include "fusegen/term_checks.h"
+#include "tests/fusegen/device_fixture.h"
 #include "tests/fusegen/fusegen_fixture.h"
 
 namespace {
@@ -119,6 +120,89 @@ TEST_F(TermChecks, EchoOfANameLongerThanTheLine) {
     std::string text = vantor_test::read_file(log);
     EXPECT_NE(text.find("            X.  = A\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\n                        * " + long_name + "\r\n"), std::string::npos) << text;
+}
+
+
+// The small device of the loader tests, its macrocell 6 given a dual sum
+// (left-sum offset and right-sum term count of one term each), or no term
+// count at all.
+class SplitSums : public DeviceFixture {
+protected:
+    void load_small(const char* macrocell6_line) {
+        device_test::PdfBlock block = device_test::small_device();
+        block.head[11] = "3";
+        block.head[12] = "288 257 1280";
+        block.special[2] = macrocell6_line;
+        root_.write_data("PALPDF.PDF", device_test::pdf_text({block}));
+        load("T4");
+        pins({"A", "B", "C", "NC", "GND", "Q6", "Q7", "VCC"});
+        add_output(6);
+        add_equation('A');
+        set_equation_type(24);
+    }
+    void counts(int16_t left, int16_t right) {
+        select_side('L');
+        set_term_count(left);
+        select_side('R');
+        set_term_count(right);
+    }
+    std::vector<std::string> log_lines_with(const std::string& word) {
+        msg_close_output();
+        std::vector<std::string> lines;
+        std::string text = vantor_test::read_file(log_);
+        size_t at = 0;
+        while ((at = text.find(word, at)) != std::string::npos) {
+            size_t end = text.find('\n', at);
+            lines.push_back(text.substr(at, end - at));
+            at = end;
+        }
+        return lines;
+    }
+    void open_log() {
+        log_ = dir_.file("CHECK.LOG");
+        msg_open_output(log_.c_str(), "PAL ASSEMBLER");
+    }
+    vantor_test::TempDir dir_;
+    std::string log_;
+};
+
+TEST_F(SplitSums, BothSumsTooLongGiveOneErrorWithBothLimits) {
+    load_small("2 2 3 0 0 1 1 0 0 6 1");
+    set_attribute(ATTR_SPLIT_SUM);
+    counts(3, 3);
+    open_log();
+    term_count_check(6, 'A');
+    EXPECT_EQ(msg_error_count(), 1);
+    EXPECT_TRUE(output_has_attribute(ATTR_REFUSED));
+    std::vector<std::string> errors = log_lines_with("ERROR 36");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("ERROR 3640"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("(1, 1)"), std::string::npos) << errors[0];
+}
+
+TEST_F(SplitSums, OnlyTheFirstSumTooLong) {
+    load_small("2 2 3 0 0 1 1 0 0 6 1");
+    set_attribute(ATTR_SPLIT_SUM);
+    counts(2, 1);
+    open_log();
+    term_count_check(6, 'A');
+    std::vector<std::string> errors = log_lines_with("ERROR 36");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("ERROR 3650"), std::string::npos) << errors[0];
+}
+
+TEST_F(SplitSums, ASplitSumIsAllowedOnADualSumPin) {
+    load_small("2 2 3 0 0 1 1 0 0 6 1");
+    set_attribute(ATTR_SPLIT_SUM);
+    EXPECT_FALSE(two_sum_check(6, 'A'));
+    EXPECT_EQ(msg_error_count(), 0);
+}
+
+TEST_F(SplitSums, NoTermLimitAcceptsAnyNumberOfTerms) {
+    load_small("0 2 1 6 1 1");
+    counts(40, 0);
+    term_count_check(6, 'A');
+    EXPECT_EQ(msg_error_count(), 0);
 }
 
 TEST(SpecialTextBits, SignatureAndCollectorValues) {
