@@ -205,6 +205,52 @@ TEST_F(SplitSums, NoTermLimitAcceptsAnyNumberOfTerms) {
     EXPECT_EQ(msg_error_count(), 0);
 }
 
+// Macrocell 6 of the small device with a clock select fuse and the two
+// dedicated clock pins 1 and 2 (shared-fuse group 2).
+class DedicatedClocks : public SplitSums {
+protected:
+    void load_clocked(int16_t terms) {
+        device_test::PdfBlock block = device_test::small_device();
+        block.fuse_count = 33;
+        block.special[5] = "2 2 1";
+        block.special[10] = "1410 32 6 -1 -9";
+        root_.write_data("PALPDF.PDF", device_test::pdf_text({block}));
+        load("T4");
+        pins({"CK1", "CK2", "C", "NC", "GND", "Q6", "Q7", "VCC"});
+        add_output(6);
+        add_equation('J');
+        set_equation_type(24);
+        select_side('L');
+        for (int16_t t = 0; t < terms; ++t) {
+            append_term_link();
+            new_product_term();
+            add_true(1);
+            add_used(1);
+        }
+        set_term_count(terms);
+    }
+};
+
+TEST_F(DedicatedClocks, OneTermOfOneClockPinPasses) {
+    load_clocked(1);
+    ASSERT_EQ(device_property(180, 6), 1);
+    ASSERT_EQ(device_property(185, 6), 2);
+    EXPECT_TRUE(dedicated_clock_check(6, 'J'));
+    EXPECT_EQ(msg_error_count(), 0);
+}
+
+TEST_F(DedicatedClocks, ASecondTermIsRefusedAndTheMarkFollows) {
+    load_clocked(2);
+    open_log();
+    term_count_check(6, 'J');
+    EXPECT_EQ(msg_error_count(), 2);
+    EXPECT_TRUE(output_has_attribute(ATTR_REFUSED));
+    std::vector<std::string> errors = log_lines_with("ERROR 3");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("ERROR 3530"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("ERROR 3700"), std::string::npos) << errors[1];
+}
+
 TEST(SpecialTextBits, SignatureAndCollectorValues) {
     struct Case {
         const char* text;
