@@ -76,6 +76,7 @@ void fill_sharing_column(CellMatrix* sharing, int16_t kind, int16_t column) {
 }  // namespace
 
 int16_t list_fuse_map(std::FILE* stream, const CellMatrix* fuses, const CellMatrix* sharing) {
+    if (!fuses) return 0;
     const int16_t columns = matrix_columns(fuses);
     const int16_t rows = matrix_rows(fuses);
     const int16_t group = columns > 51 ? 8 : 4;
@@ -255,17 +256,19 @@ void write_listing(const JedecJob& job) {
         put(stream, std::string("\n") + totals);
     }
 
-    CellMatrix* sharing = matrix_create(device_rows(), 2, ' ', "X- 0");
-    fill_sharing_column(sharing, 3, 1);
-    fill_sharing_column(sharing, 4, 2);
+    CellMatrix* sharing = device_rows() > 0 ? matrix_create(device_rows(), 2, ' ', "X- 0") : nullptr;
+    if (sharing) {
+        fill_sharing_column(sharing, 3, 1);
+        fill_sharing_column(sharing, 4, 2);
+    }
     int16_t a = 0;
     try {
         a = list_fuse_map(stream, job.fuses, sharing);
     } catch (...) {
-        matrix_free(sharing);
+        if (sharing) matrix_free(sharing);
         throw;
     }
-    matrix_free(sharing);
+    if (sharing) matrix_free(sharing);
 
     put_unchecked(stream, "\n");
     put(stream, " SUMMARY\n");
