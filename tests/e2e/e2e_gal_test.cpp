@@ -151,6 +151,21 @@ TEST(E2eGal, EachModeDecodesToTheDesign) {
     }
 }
 
+// One equation at a time ("-1eqn") the mode choice and the intake read the
+// same equations.
+TEST(E2eGal, OneItemModeAssemblesTheSame) {
+    for (const GalCase& c : cases()) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        e2e::Run whole, one;
+        e2e::Result a = whole.assemble(c.design, "", args);
+        args.push_back("-1eqn");
+        e2e::Result b = one.assemble(c.design, "", args);
+        ASSERT_EQ(b.exit_code, 0) << b.log;
+        EXPECT_EQ(e2e::jedec_fuses(a.jedec, c.map->fuse_count), e2e::jedec_fuses(b.jedec, c.map->fuse_count));
+    }
+}
+
 TEST(E2eGal, ARegisteredDesignForcedIntoTheSimpleModeIsRefused) {
     e2e::Run run;
     PalDesign d = design16("G7", {{1, "CLK"}, {2, "A"}, {19, "Q"}}, {"Q := A"});
