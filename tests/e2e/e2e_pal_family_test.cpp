@@ -127,6 +127,7 @@ TEST(E2ePalFamily, ProgrammablePolarityFollowsTheEquations) {
         {"PAL10P8", 106, {19, 18, 17, 16, 15, 14, 13, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, 320, 328, false},
         {"PAL12P6", 110, {18, 17, 16, 15, 14, 13}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 19}, 384, 390, false},
         {"PAL16P8", 119, {19, 18, 17, 16, 15, 14, 13, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, 2048, 2056, true},
+        {"AMPAL18P8", 129, {19, 18, 17, 16, 15, 14, 13, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, 2592, 2600, true},
     };
     for (const PolarityFamily& f : families) {
         SCOPED_TRACE(f.jedutil_name);
