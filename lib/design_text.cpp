@@ -83,12 +83,15 @@ bool or_breaks_suppressed() {
            g_state.in_statement;
 }
 
-// An operand in parentheses; OR terms inside do not break.
+// An operand in parentheses; OR terms inside do not break. The flag is put
+// back as it was, so that a bracketed operand nested in another one does not
+// let the rest of the outer one break.
 void emit_parenthesised(const TreeNode& node, int16_t indent, int16_t& column) {
     src_emit_token(33, indent, column);
+    const int16_t outer = g_state.in_parentheses;
     g_state.in_parentheses = 1;
     src_emit_expression(node, indent, column);
-    g_state.in_parentheses = 0;
+    g_state.in_parentheses = outer;
     src_emit_token(34, indent, column);
 }
 
@@ -162,9 +165,10 @@ void emit_prefix(const TreeNode& node, int16_t code, int16_t indent, int16_t& co
         if (bracket_operands) {
             emit_parenthesised(operand(node, i), indent, column);
         } else if (code == 33) {
+            const int16_t outer = g_state.in_parentheses;
             g_state.in_parentheses = 1;
             src_emit_expression(operand(node, i), indent, column);
-            g_state.in_parentheses = 0;
+            g_state.in_parentheses = outer;
         } else {
             src_emit_expression(operand(node, i), indent, column);
         }
