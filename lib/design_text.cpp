@@ -125,6 +125,10 @@ void emit_infix(const TreeNode& node, int16_t code, int16_t indent, int16_t& col
     src_emit_expression(operand(node, 1), indent, column);
 }
 
+// One blank is written before the operator and two after an OR or XOR; a
+// name before it counts one column more than it writes, so the column count
+// has two on each side. At the top level the blank before ends the line and
+// the operator begins the next one under the assignment operator.
 void emit_logic(const TreeNode& node, int16_t code, int16_t indent, int16_t& column) {
     const TreeNode& first = operand(node, 0);
     const TreeNode& second = operand(node, 1);
