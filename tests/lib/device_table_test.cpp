@@ -296,7 +296,9 @@ TEST(ProductDeviceTables, NoLineButADeviceRowAnnouncesExtraLines) {
         fields.resize(15);
         bool announces = fields[12] == "YES" || is_count(fields[13]) || is_count(fields[14]);
         bool device_row = is_count(fields[0]) && (fields[1].rfind("PAL", 0) == 0 || fields[1].rfind("PLS", 0) == 0);
-        if (announces) EXPECT_TRUE(device_row) << "line " << i + 1 << ": " << lines[i];
+        if (announces) {
+            EXPECT_TRUE(device_row) << "line " << i + 1 << ": " << lines[i];
+        }
     }
 }
 
