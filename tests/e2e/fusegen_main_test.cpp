@@ -302,6 +302,61 @@ std::vector<DeviceCase> device_cases() {
     return cases;
 }
 
+// The I/O pins of each device used as plain inputs: they reach the array
+// through their own feedback columns, and an output without an enable
+// equation is always enabled while one with no equations stays disabled.
+std::vector<DeviceCase> input_pin_cases() {
+    std::vector<DeviceCase> cases;
+    {
+        PalDesign d;
+        d.name = "L8IN";
+        d.device_number = 118;
+        d.pins = pins20({{11, "K"}, {13, "A"}, {14, "/B"}, {15, "C"}, {16, "D"}, {17, "E"}, {18, "F"}, {19, "X"},
+                         {12, "Y"}});
+        d.equations = {"/X = A * B + C * /D", "/Y = E * F * K"};
+        cases.push_back({"PAL16L8: pins 11 and 13 to 18 as inputs", "PAL16L8", d,
+                         {"/o19 = i13 & /i14 + i15 & /i16", "o19.oe = vcc", "/o12 = i17 & i18 & i11", "o12.oe = vcc"}});
+    }
+    {
+        PalDesign d;
+        d.name = "R4IN";
+        d.device_number = 120;
+        d.pins = pins20({{1, "CLK"}, {11, "/OE"}, {12, "A"}, {13, "B"}, {18, "C"}, {9, "D"}, {14, "Q"}, {19, "X"}});
+        d.equations = {"/Q := A * B", "/X = C * D"};
+        cases.push_back({"PAL16R4: the combinatorial I/O pins 12, 13 and 18 as inputs", "PAL16R4", d,
+                         {"/rf14 := i12 & i13", "/o19 = i18 & i9", "o19.oe = vcc"}});
+    }
+    {
+        PalDesign d;
+        d.name = "L20IN";
+        d.device_number = 135;
+        d.pins = pins24({{13, "K"}, {14, "M"}, {16, "A"}, {17, "B"}, {18, "C"}, {19, "D"}, {20, "E"}, {21, "F"},
+                         {22, "X"}, {15, "Y"}, {11, "G"}});
+        d.equations = {"/X = A * B * C + D * /E", "/Y = F * K * M * G"};
+        cases.push_back({"PAL20L8: pins 13, 14 and 16 to 21 as inputs", "PAL20L8", d,
+                         {"/o22 = i16 & i17 & i18 + i19 & /i20", "/o15 = i21 & i13 & i14 & i11"}});
+    }
+    {
+        PalDesign d;
+        d.name = "R20IN";
+        d.device_number = 136;
+        d.pins = pins24({{1, "CLK"}, {13, "/OE"}, {14, "A"}, {15, "B"}, {16, "C"}, {21, "D"}, {23, "E"},
+                         {17, "Q"}, {22, "X"}});
+        d.equations = {"/Q := A * B + C", "/X = D * E"};
+        cases.push_back({"PAL20R4: the combinatorial I/O pins as inputs", "PAL20R4", d,
+                         {"/rf17 := i14 & i15 + i16", "/o22 = i21 & i23"}});
+    }
+    return cases;
+}
+
+TEST(FusegenMain, IoPinsUsedAsInputsFeedTheArray) {
+    for (const auto& c : input_pin_cases()) {
+        FusegenRun run;
+        Assembly a = run.assemble(c.design, c.device);
+        expect_decodes_to(a, c);
+    }
+}
+
 TEST(FusegenMain, AssemblesEachDeviceToTheDesignsEquations) {
     for (const auto& c : device_cases()) {
         FusegenRun run;
@@ -366,8 +421,9 @@ TEST(FusegenMain, ErrorsEndWithTheirMessageExitCodeOneAndNoJedecFile) {
         Assembly a = run.assemble(c.design, "");
         EXPECT_EQ(a.exit_code, 1) << c.what << "\n" << a.log;
         EXPECT_FALSE(a.jedec_exists) << c.what;
-        if (std::string(c.message) != "|> ERROR 0")
+        if (std::string(c.message) != "|> ERROR 0") {
             EXPECT_NE(a.log.find(c.message), std::string::npos) << c.what << "\n" << a.log;
+        }
         EXPECT_EQ(!a.listing.empty() || access(run.work().file("BAD.XPT").c_str(), F_OK) == 0, c.listing_kept)
             << c.what;
         EXPECT_NE(a.log.find("File Processing Terminated"), std::string::npos) << c.what;

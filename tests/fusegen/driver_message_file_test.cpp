@@ -94,7 +94,9 @@ TEST(FusegenMessageFile, ErrorTextsBeginWithTheMarkerAndLinesFit) {
         // The text from behind the number with its line end fits 79 characters.
         EXPECT_LE(line.size() - text + 1, 79u) << line;
         bool error_text = line.find("ERROR") != std::string::npos;
-        if (error_text) EXPECT_EQ(line.compare(text + 1, 2, "|>"), 0) << line;
+        if (error_text) {
+            EXPECT_EQ(line.compare(text + 1, 2, "|>"), 0) << line;
+        }
     }
 }
 
