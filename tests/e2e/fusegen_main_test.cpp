@@ -168,6 +168,7 @@ public:
     }
 
     const TempDir& work() const { return work_; }
+    const TempProductRoot& root() const { return root_; }
 
 private:
     TempProductRoot root_;
@@ -444,6 +445,72 @@ TEST(FusegenMain, UnexpandedLogicIsFatal) {
     EXPECT_TRUE(run.work().read("BAD.JED").empty());
     EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1);
     EXPECT_EQ(access(run.work().file("BAD.XPT").c_str(), F_OK), -1);
+}
+
+// A set-up failure is fatal: nothing is assembled, neither output stays,
+// and the log still ends with both "not written" notes and the trailer.
+TEST(FusegenMain, SetupFailuresAreFatalAndLeaveNoOutputs) {
+    struct Case {
+        const char* what;
+        const char* status_line;  // the tree file's first line
+        const char* message;
+    } cases[] = {
+        {"the BPP step is pending", "BAD N N N X N N", "|> FATAL ERROR 10001"},
+        {"the EXPAND step is pending", "BAD N N N N X N", "|> FATAL ERROR 10002"},
+        {"the MINIMIZE step is pending", "BAD N N N N N X", "|> FATAL ERROR 10003"},
+        {"the design is marked as not assemblable", "BAD N N x N N N", "|> FATAL ERROR 4230"},
+    };
+    for (const auto& c : cases) {
+        FusegenRun run;
+        std::string tree = fusegen_test::tree_file_text(l8_design({"/X = A"}));
+        tree.replace(0, tree.find('\n'), c.status_line);
+        run.work().write("BAD.TRE", tree);
+        std::vector<std::string> args = {exe_dir() + "/fusegen", "BAD.TRE", "-log"};
+        EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 1) << c.what;
+        std::string log = run.work().read("FUSEGEN.LOG");
+        size_t fatal = log.find(c.message);
+        size_t no_listing = log.find("FUSE LISTING NOT WRITTEN.");
+        size_t no_jedec = log.find("JEDEC FILE NOT WRITTEN.");
+        size_t trailer = log.find("File Processing Terminated");
+        ASSERT_NE(fatal, std::string::npos) << c.what << "\n" << log;
+        ASSERT_NE(no_listing, std::string::npos) << c.what << "\n" << log;
+        ASSERT_NE(no_jedec, std::string::npos) << c.what << "\n" << log;
+        ASSERT_NE(trailer, std::string::npos) << c.what << "\n" << log;
+        EXPECT_TRUE(fatal < no_listing && no_listing < no_jedec && no_jedec < trailer) << c.what << "\n" << log;
+        EXPECT_EQ(access(run.work().file("BAD.XPT").c_str(), F_OK), -1) << c.what;
+        EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1) << c.what;
+    }
+}
+
+// A log name with a base name over eight characters is refused on the
+// screen before any log exists.
+TEST(FusegenMain, ALongLogNameIsFatalOnTheScreen) {
+    FusegenRun run;
+    run.work().write("BAD.TRE", fusegen_test::tree_file_text(l8_design({"/X = A"})));
+    std::vector<std::string> args = {exe_dir() + "/fusegen", "BAD.TRE", "-log", "NINECHARS.LOG"};
+    EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 1);
+    EXPECT_NE(run.work().read("screen.txt").find("|> FATAL ERROR 4240"), std::string::npos)
+        << run.work().read("screen.txt");
+    EXPECT_EQ(access(run.work().file("NINECHARS.LOG").c_str(), F_OK), -1);
+    EXPECT_EQ(access(run.work().file("BAD.XPT").c_str(), F_OK), -1);
+    EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1);
+}
+
+// A device whose description has no fuse map gets its listing and no JEDEC
+// file, and the run is clean.
+TEST(FusegenMain, ADeviceWithoutAFuseMapGetsNoJedecFile) {
+    FusegenRun run;
+    std::string pdf = vantor_test::read_file(std::string(VANTOR_TEST_SOURCE_DIR) + "/dat/PALPDF.PDF");
+    size_t entry = pdf.find("\n16L8 ");
+    ASSERT_NE(entry, std::string::npos);
+    size_t flags = pdf.find_last_of('1', pdf.find('\n', entry + 1));
+    pdf[flags] = '0';
+    run.root().write_data("PALPDF.PDF", pdf);
+    Assembly a = run.assemble(l8_design({"/X = A"}), "");
+    EXPECT_EQ(a.exit_code, 0) << a.log;
+    EXPECT_FALSE(a.jedec_exists);
+    EXPECT_FALSE(a.listing.empty());
+    EXPECT_EQ(a.log.find("JEDEC FILE NOT WRITTEN."), std::string::npos) << a.log;
 }
 
 TEST(FusegenMain, AFailedRunLeavesNoFuseMapOfAnEarlierRun) {
