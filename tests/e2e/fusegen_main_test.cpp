@@ -2,6 +2,7 @@
 // a temporary product root; the JEDEC files are decoded by jedutil and the
 // decoded equations compared with the design's, output by output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -550,6 +551,42 @@ TEST(FusegenMain, NoOptionWritesAnOutputOverTheTreeFileOrTheLog) {
     EXPECT_NE(log.find("WARNING 6020"), std::string::npos) << log;
     EXPECT_FALSE(run.work().read("BAD.XPT").empty());
     EXPECT_FALSE(run.work().read("BAD.JED").empty());
+}
+
+// The same file by another name (an absolute path, a way through "..", a
+// link) is the same file: no output may be written over the tree file that
+// the run reads.
+TEST(FusegenMain, AnotherNameOfTheTreeFileIsNoOutputName) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after the program; "@" stands for the work directory
+        const char* read;               // the tree file the run reads
+        const char* warning;
+    } cases[] = {
+        {"an absolute listing name", {"-xpt", "@/vantor2.tre", "-log"}, "VANTOR2.TRE", "WARNING 6010"},
+        {"a JEDEC name through another directory", {"-jed", "sub/../Vantor2.Tre", "-log"}, "VANTOR2.TRE",
+         "WARNING 6020"},
+        {"a log name for the file behind a link", {"LINK.TRE", "-log", "BAD.TRE"}, "BAD.TRE", "WARNING 6030"},
+    };
+    for (const auto& c : cases) {
+        FusegenRun run;
+        std::string tree = fusegen_test::tree_file_text(l8_design({"/X = A"}));
+        run.work().write("BAD.TRE", tree);
+        run.work().write("VANTOR2.TRE", tree);
+        ASSERT_EQ(symlink("BAD.TRE", run.work().file("LINK.TRE").c_str()), 0);
+        ASSERT_EQ(mkdir(run.work().file("sub").c_str(), 0755), 0);
+        std::vector<std::string> args = {exe_dir() + "/fusegen"};
+        for (std::string a : c.args) {
+            if (a[0] == '@') a = run.work().path() + a.substr(1);
+            args.push_back(a);
+        }
+        EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 2) << c.what;
+        EXPECT_EQ(run.work().read(c.read), tree) << c.what;
+        std::string log = run.work().read("FUSEGEN.LOG");
+        EXPECT_NE(log.find(c.warning), std::string::npos) << c.what << "\n" << log;
+        EXPECT_FALSE(run.work().read("BAD.XPT").empty()) << c.what;
+        EXPECT_FALSE(run.work().read("BAD.JED").empty()) << c.what;
+    }
 }
 
 TEST(FusegenMain, ADefaultOutputOnTheTreeFileStopsTheRun) {
