@@ -175,6 +175,14 @@ void tree_cursor_next() {
     if (line_cursor() < line_count()) line_set_cursor(static_cast<uint16_t>(line_cursor() + 1));
 }
 
+void tree_cursor_to_subtree_end(int16_t line) {
+    if (line < 0 || line >= static_cast<int16_t>(line_count())) return;
+    int16_t level = line_level(line);
+    int16_t last = line;
+    while (last + 1 < static_cast<int16_t>(line_count()) && line_level(static_cast<int16_t>(last + 1)) > level) ++last;
+    line_set_cursor(static_cast<uint16_t>(last));
+}
+
 int16_t tree_build_siblings(counted_vector<TreeNode>& out, int16_t count, int16_t stop_sentinel) {
     out.clear();
     if (count <= 0) return 0;

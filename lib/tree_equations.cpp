@@ -61,11 +61,15 @@ int16_t parse_if(EquationItem* item) {
     int16_t status = node_from_lines(&r.condition);
     if (status != 0) return status;
     tree_cursor_next();  // the THEN line
+    int16_t then_line = cur_line();
     status = parse_items(r.then_items, node_child_count(line_level(cur_line())));
     if (status != 0) return status;
+    tree_cursor_to_subtree_end(then_line);  // past switches after the last item
     if (children == 3) {
         tree_cursor_next();  // the ELSE line
+        int16_t else_line = cur_line();
         status = parse_items(r.else_items, node_child_count(line_level(cur_line())));
+        if (status == 0) tree_cursor_to_subtree_end(else_line);
     }
     return status;
 }
@@ -85,8 +89,10 @@ int16_t parse_case(EquationItem* item) {
         status = node_from_lines(&branch.value);
         if (status != 0) return status;
         tree_cursor_next();  // the branch's block line
+        int16_t block_line = cur_line();
         status = parse_items(branch.items, node_child_count(line_level(cur_line())));
         if (status != 0) return status;
+        tree_cursor_to_subtree_end(block_line);
     }
     return 0;
 }

@@ -104,6 +104,8 @@ int16_t tree_open_raw();
 int16_t tree_reopen_at_resume();
 // Advances the line cursor by one, up to one past the last line.
 void tree_cursor_next();
+// Puts the cursor on the last line of the subtree of the given line.
+void tree_cursor_to_subtree_end(int16_t line);
 
 // Per-part access to the summaries.
 const MacroSummary* tree_current_macro_summary();

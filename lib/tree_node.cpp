@@ -172,18 +172,25 @@ int16_t node_from_lines(TreeNode* node) {
     DepthGuard guard;
     if (g_build_depth > MAX_NODE_DEPTH) return 29;
     const TreeLine& line = g_lines[g_line_cursor];
+    int16_t level = line.level;
     *node = TreeNode{};
     node->text = line.text;
     node->code = line.code;
-    int16_t children = node_child_count(line.level);
+    int16_t children = node_child_count(level);
     // A construct with more sub-constructs than the 8-bit count holds is a
     // broken file, not a silently shortened node.
     if (children > MAX_LINE_CHILDREN) return 29;
     node->children = node_array_new(children);
     for (int16_t i = 0; i < children; ++i) {
         if (line_step(1) != 0) return 29;
+        // MINIMIZE switches among the sub-records are not children; the next
+        // child is the line after them.
+        while (g_lines[g_line_cursor].code == 300 || g_lines[g_line_cursor].code == 301)
+            if (line_step(1) != 0) return 29;
         int16_t status = node_from_lines(&node->children[static_cast<std::size_t>(i)]);
         if (status != 0) return status;
     }
+    // Switches after the last child still belong to the subtree.
+    while (g_line_cursor + 1 < g_line_count && g_lines[g_line_cursor + 1u].level > level) ++g_line_cursor;
     return 0;
 }

@@ -44,7 +44,9 @@ int16_t to16(int32_t v) {
 
 counted_vector<int16_t> to_array(const std::vector<int32_t>& counts) {
     counted_vector<int16_t> out;
-    if (counts.size() > INT16_MAX) throw Broken{};
+    // One counted block holds the counts of a part; more items than that
+    // are no design the line table could ever load.
+    if (counts.size() * sizeof(int16_t) > 65530) throw Broken{};
     out.reserve(counts.size());
     for (int32_t c : counts) out.push_back(to16(c));
     return out;

@@ -32,6 +32,7 @@ int16_t tree_parse_statement(Statement* st) {
     if (!st) return 0;
     Depth depth;
     if (g_depth > MAX_STATEMENT_DEPTH) return 29;
+    int16_t first_line = cur_line();
     *st = Statement{};
     st->kind = line_code(cur_line());
     int16_t children = node_child_count(line_level(cur_line()));
@@ -64,9 +65,12 @@ int16_t tree_parse_statement(Statement* st) {
             continue;
         }
         tree_cursor_next();
+        // MINIMIZE switches among the sub-records are not statements.
+        while (line_code(cur_line()) == TC_MINIMIZE_ON || line_code(cur_line()) == TC_MINIMIZE_OFF) tree_cursor_next();
         status = tree_parse_statement(&child);
         if (status != 0) return status;
     }
+    tree_cursor_to_subtree_end(first_line);
     return 0;
 }
 

@@ -80,6 +80,11 @@ TEST_F(NodeTest, MinimizeSwitchesAreNoChildren) {
     EXPECT_EQ(node_count_siblings(0), 1);
     line_set_cursor(1);
     EXPECT_EQ(node_count_siblings(1), 1);
+    line_set_cursor(0);
+    TreeNode n;
+    ASSERT_EQ(node_from_lines(&n), 0);
+    ASSERT_EQ(n.child_count(), 1);
+    EXPECT_EQ(n.children[0].text, "N");  // the child is the name, not the switch
 }
 
 TEST_F(NodeTest, MoreThan255ChildrenIsABrokenFile) {

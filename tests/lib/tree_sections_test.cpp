@@ -117,6 +117,21 @@ TEST_F(Sections, IfWithoutElseAndCaseWithAnOddBody) {
     EXPECT_EQ(n.child_count(), 2);  // no ELSE node
 }
 
+TEST_F(Sections, SwitchesAfterTheLastThenItemLeaveTheElseInPlace) {
+    use_section(Section{65, "",
+                        {N(40, {N(1, "A"), N(70, {eq("Y", "B"), N(301)}), N(72, {eq("Z", "A")})}), eq("W", "B")},
+                        {}});
+    ASSERT_EQ(tree_read_equations(), 0);
+    EquationGroup* g = tree_current_equation_group();
+    ASSERT_EQ(g->items.size(), 2u);
+    const IfRecord& r = *g->items[0].if_record;
+    ASSERT_EQ(r.then_items.size(), 1u);
+    ASSERT_EQ(r.else_items.size(), 1u);
+    EXPECT_EQ(r.else_items[0].plain->left.text, "Z");
+    ASSERT_NE(g->items[1].plain, nullptr);
+    EXPECT_EQ(g->items[1].plain->left.text, "W");
+}
+
 TEST_F(Sections, LeftSideOfCode52IsNotBound) {
     use_section(Section{65, "", {N(24, {N(52, "A"), N(1, "B")}), eq("A", "B")}, {}});
     ASSERT_EQ(tree_read_equations(), 0);
@@ -143,13 +158,13 @@ TEST_F(Sections, StatementShapes) {
                         {N(40, {N(1, "A"), N(70, {N(101, "SETF")})}),
                          N(43, {N(24, {N(1, "A"), N(4, "1")}), N(101, "SETF")}),
                          N(41, {N(30, "TO"), N(101, "A"), N(102, "B")}),
-                         N(101, "SETF", {N(300), N(1, "A"), N(301)})},
+                         N(101, "SETF", {N(300), N(1, "A"), N(301)}), N(101, "AFTER")},
                         {}});
     ASSERT_EQ(tree_read_statements(), 0);
     SimGroup* g = tree_current_sim_group();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->text, "sim");
-    ASSERT_EQ(g->count, 4);
+    ASSERT_EQ(g->count, 5);
     const Statement& if_st = g->statements[0];
     EXPECT_EQ(if_st.child_count, 1);  // THEN only: no inserted ELSE
     ASSERT_NE(if_st.pair, nullptr);
@@ -162,7 +177,11 @@ TEST_F(Sections, StatementShapes) {
     EXPECT_EQ(for_st.for_node->code, 30);
     EXPECT_EQ(for_st.child_count, 2);
     EXPECT_EQ(for_st.children[0].text, "A");
-    EXPECT_EQ(g->statements[3].child_count, 1);  // the MINIMIZE switches are no children
+    // The MINIMIZE switches are no children, and the statements after such a
+    // statement are read from their own lines.
+    ASSERT_EQ(g->statements[3].child_count, 1);
+    EXPECT_EQ(g->statements[3].children[0].text, "A");
+    EXPECT_EQ(g->statements[4].text, "AFTER");
 }
 
 TEST_F(Sections, OneItemStatementsUseOneSlot) {
