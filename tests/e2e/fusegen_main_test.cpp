@@ -2,6 +2,7 @@
 // a temporary product root; the JEDEC files are decoded by jedutil and the
 // decoded equations compared with the design's, output by output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,6 +169,7 @@ public:
     }
 
     const TempDir& work() const { return work_; }
+    const TempProductRoot& root() const { return root_; }
 
 private:
     TempProductRoot root_;
@@ -302,6 +304,61 @@ std::vector<DeviceCase> device_cases() {
     return cases;
 }
 
+// The I/O pins of each device used as plain inputs: they reach the array
+// through their own feedback columns, and an output without an enable
+// equation is always enabled while one with no equations stays disabled.
+std::vector<DeviceCase> input_pin_cases() {
+    std::vector<DeviceCase> cases;
+    {
+        PalDesign d;
+        d.name = "L8IN";
+        d.device_number = 118;
+        d.pins = pins20({{11, "K"}, {13, "A"}, {14, "/B"}, {15, "C"}, {16, "D"}, {17, "E"}, {18, "F"}, {19, "X"},
+                         {12, "Y"}});
+        d.equations = {"/X = A * B + C * /D", "/Y = E * F * K"};
+        cases.push_back({"PAL16L8: pins 11 and 13 to 18 as inputs", "PAL16L8", d,
+                         {"/o19 = i13 & /i14 + i15 & /i16", "o19.oe = vcc", "/o12 = i17 & i18 & i11", "o12.oe = vcc"}});
+    }
+    {
+        PalDesign d;
+        d.name = "R4IN";
+        d.device_number = 120;
+        d.pins = pins20({{1, "CLK"}, {11, "/OE"}, {12, "A"}, {13, "B"}, {18, "C"}, {9, "D"}, {14, "Q"}, {19, "X"}});
+        d.equations = {"/Q := A * B", "/X = C * D"};
+        cases.push_back({"PAL16R4: the combinatorial I/O pins 12, 13 and 18 as inputs", "PAL16R4", d,
+                         {"/rf14 := i12 & i13", "/o19 = i18 & i9", "o19.oe = vcc"}});
+    }
+    {
+        PalDesign d;
+        d.name = "L20IN";
+        d.device_number = 135;
+        d.pins = pins24({{13, "K"}, {14, "M"}, {16, "A"}, {17, "B"}, {18, "C"}, {19, "D"}, {20, "E"}, {21, "F"},
+                         {22, "X"}, {15, "Y"}, {11, "G"}});
+        d.equations = {"/X = A * B * C + D * /E", "/Y = F * K * M * G"};
+        cases.push_back({"PAL20L8: pins 13, 14 and 16 to 21 as inputs", "PAL20L8", d,
+                         {"/o22 = i16 & i17 & i18 + i19 & /i20", "/o15 = i21 & i13 & i14 & i11"}});
+    }
+    {
+        PalDesign d;
+        d.name = "R20IN";
+        d.device_number = 136;
+        d.pins = pins24({{1, "CLK"}, {13, "/OE"}, {14, "A"}, {15, "B"}, {16, "C"}, {21, "D"}, {23, "E"},
+                         {17, "Q"}, {22, "X"}});
+        d.equations = {"/Q := A * B + C", "/X = D * E"};
+        cases.push_back({"PAL20R4: the combinatorial I/O pins as inputs", "PAL20R4", d,
+                         {"/rf17 := i14 & i15 + i16", "/o22 = i21 & i23"}});
+    }
+    return cases;
+}
+
+TEST(FusegenMain, IoPinsUsedAsInputsFeedTheArray) {
+    for (const auto& c : input_pin_cases()) {
+        FusegenRun run;
+        Assembly a = run.assemble(c.design, c.device);
+        expect_decodes_to(a, c);
+    }
+}
+
 TEST(FusegenMain, AssemblesEachDeviceToTheDesignsEquations) {
     for (const auto& c : device_cases()) {
         FusegenRun run;
@@ -366,8 +423,9 @@ TEST(FusegenMain, ErrorsEndWithTheirMessageExitCodeOneAndNoJedecFile) {
         Assembly a = run.assemble(c.design, "");
         EXPECT_EQ(a.exit_code, 1) << c.what << "\n" << a.log;
         EXPECT_FALSE(a.jedec_exists) << c.what;
-        if (std::string(c.message) != "|> ERROR 0")
+        if (std::string(c.message) != "|> ERROR 0") {
             EXPECT_NE(a.log.find(c.message), std::string::npos) << c.what << "\n" << a.log;
+        }
         EXPECT_EQ(!a.listing.empty() || access(run.work().file("BAD.XPT").c_str(), F_OK) == 0, c.listing_kept)
             << c.what;
         EXPECT_NE(a.log.find("File Processing Terminated"), std::string::npos) << c.what;
@@ -388,6 +446,72 @@ TEST(FusegenMain, UnexpandedLogicIsFatal) {
     EXPECT_TRUE(run.work().read("BAD.JED").empty());
     EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1);
     EXPECT_EQ(access(run.work().file("BAD.XPT").c_str(), F_OK), -1);
+}
+
+// A set-up failure is fatal: nothing is assembled, neither output stays,
+// and the log still ends with both "not written" notes and the trailer.
+TEST(FusegenMain, SetupFailuresAreFatalAndLeaveNoOutputs) {
+    struct Case {
+        const char* what;
+        const char* status_line;  // the tree file's first line
+        const char* message;
+    } cases[] = {
+        {"the BPP step is pending", "BAD N N N X N N", "|> FATAL ERROR 10001"},
+        {"the EXPAND step is pending", "BAD N N N N X N", "|> FATAL ERROR 10002"},
+        {"the MINIMIZE step is pending", "BAD N N N N N X", "|> FATAL ERROR 10003"},
+        {"the design is marked as not assemblable", "BAD N N x N N N", "|> FATAL ERROR 4230"},
+    };
+    for (const auto& c : cases) {
+        FusegenRun run;
+        std::string tree = fusegen_test::tree_file_text(l8_design({"/X = A"}));
+        tree.replace(0, tree.find('\n'), c.status_line);
+        run.work().write("BAD.TRE", tree);
+        std::vector<std::string> args = {exe_dir() + "/fusegen", "BAD.TRE", "-log"};
+        EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 1) << c.what;
+        std::string log = run.work().read("FUSEGEN.LOG");
+        size_t fatal = log.find(c.message);
+        size_t no_listing = log.find("FUSE LISTING NOT WRITTEN.");
+        size_t no_jedec = log.find("JEDEC FILE NOT WRITTEN.");
+        size_t trailer = log.find("File Processing Terminated");
+        ASSERT_NE(fatal, std::string::npos) << c.what << "\n" << log;
+        ASSERT_NE(no_listing, std::string::npos) << c.what << "\n" << log;
+        ASSERT_NE(no_jedec, std::string::npos) << c.what << "\n" << log;
+        ASSERT_NE(trailer, std::string::npos) << c.what << "\n" << log;
+        EXPECT_TRUE(fatal < no_listing && no_listing < no_jedec && no_jedec < trailer) << c.what << "\n" << log;
+        EXPECT_EQ(access(run.work().file("BAD.XPT").c_str(), F_OK), -1) << c.what;
+        EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1) << c.what;
+    }
+}
+
+// A log name with a base name over eight characters is refused on the
+// screen before any log exists.
+TEST(FusegenMain, ALongLogNameIsFatalOnTheScreen) {
+    FusegenRun run;
+    run.work().write("BAD.TRE", fusegen_test::tree_file_text(l8_design({"/X = A"})));
+    std::vector<std::string> args = {exe_dir() + "/fusegen", "BAD.TRE", "-log", "NINECHARS.LOG"};
+    EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 1);
+    EXPECT_NE(run.work().read("screen.txt").find("|> FATAL ERROR 4240"), std::string::npos)
+        << run.work().read("screen.txt");
+    EXPECT_EQ(access(run.work().file("NINECHARS.LOG").c_str(), F_OK), -1);
+    EXPECT_EQ(access(run.work().file("BAD.XPT").c_str(), F_OK), -1);
+    EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1);
+}
+
+// A device whose description has no fuse map gets its listing and no JEDEC
+// file, and the run is clean.
+TEST(FusegenMain, ADeviceWithoutAFuseMapGetsNoJedecFile) {
+    FusegenRun run;
+    std::string pdf = vantor_test::read_file(std::string(VANTOR_TEST_SOURCE_DIR) + "/dat/PALPDF.PDF");
+    size_t entry = pdf.find("\n16L8 ");
+    ASSERT_NE(entry, std::string::npos);
+    size_t flags = pdf.find_last_of('1', pdf.find('\n', entry + 1));
+    pdf[flags] = '0';
+    run.root().write_data("PALPDF.PDF", pdf);
+    Assembly a = run.assemble(l8_design({"/X = A"}), "");
+    EXPECT_EQ(a.exit_code, 0) << a.log;
+    EXPECT_FALSE(a.jedec_exists);
+    EXPECT_FALSE(a.listing.empty());
+    EXPECT_EQ(a.log.find("JEDEC FILE NOT WRITTEN."), std::string::npos) << a.log;
 }
 
 TEST(FusegenMain, AFailedRunLeavesNoFuseMapOfAnEarlierRun) {
@@ -427,6 +551,42 @@ TEST(FusegenMain, NoOptionWritesAnOutputOverTheTreeFileOrTheLog) {
     EXPECT_NE(log.find("WARNING 6020"), std::string::npos) << log;
     EXPECT_FALSE(run.work().read("BAD.XPT").empty());
     EXPECT_FALSE(run.work().read("BAD.JED").empty());
+}
+
+// The same file by another name (an absolute path, a way through "..", a
+// link) is the same file: no output may be written over the tree file that
+// the run reads.
+TEST(FusegenMain, AnotherNameOfTheTreeFileIsNoOutputName) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after the program; "@" stands for the work directory
+        const char* read;               // the tree file the run reads
+        const char* warning;
+    } cases[] = {
+        {"an absolute listing name", {"-xpt", "@/vantor2.tre", "-log"}, "VANTOR2.TRE", "WARNING 6010"},
+        {"a JEDEC name through another directory", {"-jed", "sub/../Vantor2.Tre", "-log"}, "VANTOR2.TRE",
+         "WARNING 6020"},
+        {"a log name for the file behind a link", {"LINK.TRE", "-log", "BAD.TRE"}, "BAD.TRE", "WARNING 6030"},
+    };
+    for (const auto& c : cases) {
+        FusegenRun run;
+        std::string tree = fusegen_test::tree_file_text(l8_design({"/X = A"}));
+        run.work().write("BAD.TRE", tree);
+        run.work().write("VANTOR2.TRE", tree);
+        ASSERT_EQ(symlink("BAD.TRE", run.work().file("LINK.TRE").c_str()), 0);
+        ASSERT_EQ(mkdir(run.work().file("sub").c_str(), 0755), 0);
+        std::vector<std::string> args = {exe_dir() + "/fusegen"};
+        for (std::string a : c.args) {
+            if (a[0] == '@') a = run.work().path() + a.substr(1);
+            args.push_back(a);
+        }
+        EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 2) << c.what;
+        EXPECT_EQ(run.work().read(c.read), tree) << c.what;
+        std::string log = run.work().read("FUSEGEN.LOG");
+        EXPECT_NE(log.find(c.warning), std::string::npos) << c.what << "\n" << log;
+        EXPECT_FALSE(run.work().read("BAD.XPT").empty()) << c.what;
+        EXPECT_FALSE(run.work().read("BAD.JED").empty()) << c.what;
+    }
 }
 
 TEST(FusegenMain, ADefaultOutputOnTheTreeFileStopsTheRun) {
