@@ -9,7 +9,6 @@
 #include <sstream>
 
 namespace e2e {
-namespace {
 
 std::string exe_dir() {
     const char* dir = std::getenv("VANTOR_EXE");
@@ -46,6 +45,9 @@ std::string find_program(const std::string& name) {
     }
     return "";
 }
+
+namespace {
+
 
 Products parse_products(const std::string& right) {
     Products products;

@@ -13,6 +13,14 @@
 
 namespace e2e {
 
+// The directory of the built programs.
+std::string exe_dir();
+// Runs a program from an argument vector in a directory, standard input
+// empty; standard output and error go to the named file. The exit code.
+int run_program(const std::string& directory, const std::vector<std::string>& args, const std::string& output_file);
+// The full path of an installed program ("jedutil"), empty when missing.
+std::string find_program(const std::string& name);
+
 struct Result {
     int exit_code = -1;
     std::string log;
@@ -37,6 +45,7 @@ public:
     Result assemble(const fusegen_test::PalDesign& design, const std::string& jedutil_device,
                     const std::vector<std::string>& extra_args = {}, const std::string& tree_extra = "");
     const vantor_test::TempDir& work() const { return work_; }
+    const vantor_test::TempProductRoot& root() const { return root_; }
 
 private:
     vantor_test::TempProductRoot root_;
