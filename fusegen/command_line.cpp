@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cctype>
+#include <filesystem>
 
 #include "lib/messages.h"
+#include "platform/dos_file.h"
 
 namespace {
 
@@ -105,7 +107,22 @@ void resolve_clashes() {
 
 bool same_file_name(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
-    return normalised(a) == normalised(b);
+    if (normalised(a) == normalised(b)) return true;
+    // One file may go by several names: an absolute path, a way through
+    // "..", a link. Existing files are compared as files, names of files
+    // still to be made by the place where they would be made.
+    namespace fs = std::filesystem;
+    const fs::path pa = dos_resolve_path(a), pb = dos_resolve_path(b);
+    std::error_code error;
+    if (fs::equivalent(pa, pb, error) && !error) return true;
+    auto place = [](const fs::path& p) {
+        std::error_code e;
+        fs::path where = fs::absolute(p, e);
+        if (!e) where = fs::weakly_canonical(where, e);
+        if (e) where = p.lexically_normal();
+        return normalised(where.string());
+    };
+    return place(pa) == place(pb);
 }
 
 std::string make_file_name(const std::string& name, const std::string& default_base, const std::string& extension) {

@@ -9,6 +9,7 @@
 #include "fusegen/device.h"
 #include "fusegen/device_check.h"
 #include "fusegen/jedec_writer.h"
+#include "fusegen/listing.h"
 #include "fusegen/sfuse.h"
 #include "lib/mem.h"
 #include "lib/messages.h"
@@ -83,7 +84,9 @@ void check_flushed(std::FILE* stream, const std::string& name) {
 
 void write_listing() {
     JedecJob job = make_jedec_job();
-    if (!list_header(driver.listing, job)) msg_fatal(1, 4220, cmd_listing_name());
+    job.stream = driver.listing;
+    job.file_name = cmd_listing_name();
+    ::write_listing(job);
     check_flushed(driver.listing, cmd_listing_name());
 }
 

@@ -8,6 +8,7 @@
 #include "fusegen/device_check.h"
 #include "fusegen/legality.h"
 #include "fusegen/pterm_fuses.h"
+#include "fusegen/special_fuses.h"
 #include "fusegen/tree_pins.h"
 #include "lib/messages.h"
 #include "lib/tree_reader.h"
@@ -557,11 +558,10 @@ void take_equation(TreeNode& equation) {
 void read_equation_section(int16_t count) {
     bool generic = is_generic_array_device();
     for (int16_t section = 0; section < count; ++section) {
-        int16_t s = 0;
-        if (!generic) {
-            s = tree_read_equations();
-            msg_fatal(s, static_cast<int16_t>(LIBRARY_STATUS + s), "equation section");
-        }
+        // The mode choice of a generic-array device read the sections once
+        // and rewound the tree file; each section is read again from the first.
+        int16_t s = tree_read_equations();
+        msg_fatal(s, static_cast<int16_t>(LIBRARY_STATUS + s), "equation section");
         TreeNode equation;
         s = tree_get_next_equation(&equation);
         msg_fatal(s, static_cast<int16_t>(LIBRARY_STATUS + s), "equation section");
@@ -593,6 +593,9 @@ void assemble_design(DesignSummary* summary) {
     check_equation_kinds();
     apply_inversions();
     generate_array_fuses();
+    generate_special_fuses();
+    program_special_fuses();
+    program_output_banks();
     set_term_fuses();
     generate_control_rows();
     free_tree_pin_records();

@@ -8,181 +8,199 @@
 #include "fusegen/device.h"
 #include "fusegen/device_check.h"
 #include "fusegen/feedback.h"
+#include "fusegen/term_checks.h"
 #include "lib/messages.h"
 
 namespace {
 
-constexpr const char* kind_check_order = "AEBCDGFHIJKLPMNOQ";
-constexpr int16_t NOTED_PINS = 64;
+int16_t prop(int16_t code, int16_t pin, int16_t extra = 0) { return device_property(code, pin, extra); }
+// Device-level properties 101 to 103: the selector table's A, B and C.
+int16_t selector(int16_t which, int16_t index) { return device_property(-2, which, index); }
 
-struct NotedPins {
-    std::array<int16_t, NOTED_PINS> output_for{};
-    bool clear_requested = true;
-};
-NotedPins noted;
-
-// Runs one check under its own error recovery point; true when it reported
-// an error.
-template <class F> bool errored(F&& check) {
-    try {
-        check();
-    } catch (const MsgErrorJump&) {
-        return true;
-    }
-    return false;
-}
-
-void refuse(int16_t pin, char kind) {
-    select_pin(pin);
-    find_equation(kind);
-    set_attribute(ATTR_REFUSED);
-}
-
-bool has_attribute(int16_t pin, char kind, int16_t bit) { return output_equation_has_attribute(pin, kind, bit); }
+std::string name(int16_t pin) { return pin_name_text(pin); }
 
 void reselect(int16_t pin, char kind) {
     select_pin(pin);
     find_equation(kind);
 }
 
-int16_t named_pin_count() {
-    int16_t n = 0;
-    while (n < design().pin_count && pin_name(static_cast<int16_t>(n + 1))) ++n;
-    return n;
+bool has(int16_t bit) { return output_has_attribute(bit); }
+void refuse() { set_attribute(ATTR_REFUSED); }
+
+template <class F> void own_recovery(F&& check) {
+    try {
+        check();
+    } catch (const MsgErrorJump&) {
+    }
 }
 
-void check_supply_pins(const char* word, bool (*is_supply)(int16_t), int16_t (*next)(int16_t), int16_t number) {
-    errored([&] {
-        for (int16_t pin = 1; pin <= design().pin_count; ++pin) {
-            const char* name = pin_name(pin);
-            if (!name || std::string(name) != word || is_supply(pin)) continue;
-            try {
-                msg_error(1, number, pin);
-            } catch (const MsgErrorJump&) {
-                for (int16_t p = next(0); p != 0; p = next(p)) msg_print(2110, word, p);
-                throw;
-            }
-        }
-    });
+bool has_any_equation(int16_t pin) {
+    if (!select_pin(pin)) return false;
+    return first_equation();
 }
 
-void output_check(int16_t pin, char kind, bool& skip) {
-    if (device_property(115, pin)) return;
-    skip = true;
-    errored([&] {
-        refuse(pin, kind);
-        if (is_gnd(pin))
-            msg_error(1, 3275, pin_name_text(pin), "GND");
-        else if (is_vcc(pin))
-            msg_error(1, 3275, pin_name_text(pin), "VCC");
-        else
-            msg_error(1, 3270, pin_name_text(pin));
-    });
-}
 
-void pseudo_pin_check(int16_t pin, char kind, bool& skip) {
-    if (pin != device_pins() + 1 || device_property(365, -2) != 0) return;
-    bool has_row = false;
+// Noted-pin table of the input check: for input pins 0 to 63, the output
+// for whose equation the pin's note was printed last.
+struct NotedPins {
+    std::array<int16_t, 64> output{};
+    bool clear_request = true;
+};
+NotedPins noted;
+
+const char* function_word(char kind) {
     switch (kind) {
-    case 'J': has_row = device_property(25, pin) != 0; break;
-    case 'K': has_row = device_property(20, pin) != 0; break;
-    case 'L': has_row = device_property(15, pin) != 0; break;
-    case 'M': has_row = device_property(35, pin) != 0; break;
-    case 'P': has_row = device_property(30, pin) != 0; break;
-    case 'O': has_row = next_turbo_row(0) != 0; break;
-    default: break;
+    case 'J': return "CLKF";
+    case 'K': return "SETF";
+    case 'L': return "RSTF";
+    default: return equation_kind_name(kind);
     }
-    if (has_row) return;
-    skip = true;
-    errored([&] {
-        refuse(pin, kind);
-        msg_error(1, 3080, pin_name_text(pin), equation_kind_name(kind));
-    });
 }
 
-void kind_check(int16_t pin, char kind, bool& skip) {
-    skip = errored([&] {
-        std::string name = pin_name_text(pin);
-        switch (kind) {
-        case 'A':
-        case 'E':
-        case 'B':
-        case 'Q':
-            if (!kind_supported(kind, pin)) {
-                refuse(pin, kind);
-                msg_error(1, 3030, name);
+bool terms_name_first_vcc(int16_t pin) {
+    int16_t vcc = next_vcc(0);
+    return vcc != 0 && trst_term_uses(pin, vcc);
+}
+
+// Kind check; true when it reported an error (the remaining steps are then
+// skipped, whether or not it refused the equation).
+bool kind_check(int16_t pin, char kind) {
+    const int16_t errors_before = msg_error_count();
+    const int16_t option32 = device_option(32);
+    auto refuse_with = [&](int16_t number, auto... args) {
+        own_recovery([&] {
+            reselect(pin, kind);
+            refuse();
+            msg_error(1, number, args...);
+        });
+    };
+    auto rule_j_to_p = [&] {
+        if (!kind_supported(kind, pin)) refuse_with(3040, name(pin), equation_kind_name(kind), name(pin));
+    };
+    MacrocellPair pair = pin_pair(pin);
+    switch (kind) {
+    case 'A':
+    case 'E':
+        if (!kind_supported(kind, pin)) refuse_with(3030, name(pin));
+        break;
+    case 'B':
+        if (option32) {
+            int16_t g = selector(101, 0);
+            reselect(pin, kind);
+            select_side('L');
+            bool names_pin = first_term() && term_names_any_pin();
+            if (!names_pin) {
+                if (g > 0 && pin_in_used_set(g))
+                    own_recovery([&] { msg_error(1, 3960, "latched (*=)", name(pin), name(g)); });
+            } else if (!kind_supported(kind, pin)) {
+                if (prop(375, pin) != 0)
+                    own_recovery([&] { msg_error(1, 3970, name(pin), name(prop(375, pin))); });
+                else
+                    refuse_with(3030, name(pin));
             }
+        } else if (!kind_supported(kind, pin)) {
+            refuse_with(3030, name(pin));
+        }
+        break;
+    case 'J':
+        if (prop(345, pin) != 0) {
+            if (pair.paired && output_has_equation(pair.second, 'M') && !terms_name_first_vcc(pair.second))
+                own_recovery([&] { msg_error(1, 3880, name(pair.second), "TRST"); });
             break;
-        case 'C':
-        case 'D':
-        case 'F':
-        case 'G':
-        case 'H':
-        case 'I':
-            if (!kind_supported(kind, pin)) {
-                refuse(pin, kind);
-                msg_error(1, 3035, name, equation_kind_name(kind), name);
-            }
-            break;
-        default:
-            if (kind == 'J') {
-                MacrocellPair pair = pin_pair(pin);
-                int16_t other = pair.first == pin ? pair.second : pair.first;
-                if (pair.paired && other != 0 && output_has_equation(other, 'J')) check_clock_polarity_match(pin, other);
+        }
+        if (pair.paired) {
+            int16_t other = pin == pair.first ? pair.second : pair.first;
+            if (output_has_equation(other, 'J')) {
                 reselect(pin, kind);
+                check_clock_polarity_match(pin, other);
             }
-            if (!kind_supported(kind, pin)) {
-                refuse(pin, kind);
-                msg_error(1, 3040, name, equation_kind_name(kind), name);
+        }
+        rule_j_to_p();
+        break;
+    case 'K':
+    case 'L':
+        if (prop(335, pin, 1) != 0) {
+            int16_t first = pair.paired ? pair.first : pin;
+            int16_t second = pair.paired ? pair.second : pin;
+            if (kind_supported(kind, second))
+                compare_paired_equations(first, second, kind);
+            else
+                refuse_with(3040, name(first), equation_kind_name(kind), name(first));
+            break;
+        }
+        rule_j_to_p();
+        break;
+    case 'M':
+        if (prop(345, pin) != 0) {
+            if (!terms_name_first_vcc(pin)) {
+                if (pair.paired && output_has_equation(pair.second, 'J'))
+                    own_recovery([&] { msg_error(1, 3880, name(pair.second), "CLKF"); });
+                else if (pair.paired && output_has_equation(pair.first, 'J'))
+                    own_recovery([&] { msg_error(1, 3880, name(pair.first), "CLKF"); });
             }
             break;
         }
-    });
+        rule_j_to_p();
+        break;
+    case 'N':
+    case 'O':
+    case 'P':
+        rule_j_to_p();
+        break;
+    case 'Q':
+        if (!kind_supported(kind, pin)) refuse_with(3030, name(pin));
+        break;
+    default:
+        if (!kind_supported(kind, pin)) refuse_with(3035, name(pin), equation_kind_name(kind), name(pin));
+        break;
+    }
+    reselect(pin, kind);
+    return msg_error_count() != errors_before;
 }
 
-bool pin_usable_as_input(int16_t i, int16_t pin, char kind) {
-    if (device_property(375, i)) return output_has_equation(i, 'B');
-    if (pair_second(i) != 0) return true;
-    if (kind == 'J' && equation_term_total() == 1) {
-        int16_t clock = device_property(185, pin);
-        if (clock == i && first_term() && term_is_single_literal(i))
-            return pin_polarity(i) == ' ' ? term_has_true(i) : term_has_complement(i);
-    }
-    return false;
-}
+// The input check of one side of the current equation.
+void input_check(int16_t pin, char kind, char side) {
+    own_recovery([&] {
+        const int16_t h = device_highest_number();
+        int16_t q = pin;
+        MacrocellPair pair = pin_pair(pin);
+        if (pin >= device_pins() && pair.paired) q = pair.second;
 
-void input_check(int16_t pin, char kind) {
-    if (noted.clear_requested) {
-        noted.output_for.fill(0);
-        noted.clear_requested = false;
-    }
-    for (char side : {'L', 'R'}) {
-        errored([&] {
-            reselect(pin, kind);
-            select_side(side);
-            EquationRecord* equation = design().current_equation;
-            auto& terms = side == 'L' ? equation->left_terms : equation->right_terms;
-            bool unusable = false;
-            int16_t highest = device_highest_number();
-            for (ProductTerm* term : terms) {
-                if (!term) continue;
-                for (int16_t i = 1; i <= highest && i <= MAX_DESIGN_PINS; ++i) {
-                    if (!term->used.has(i) || is_vcc(i) || is_gnd(i)) continue;
-                    reselect(pin, kind);
-                    select_side(side);
-                    if (pin_usable_as_input(i, pin, kind)) continue;
-                    unusable = true;
-                    if (i < NOTED_PINS && noted.output_for[i] == pin) continue;
-                    msg_print(device_property(115, i) ? 3100 : 3090, pin_name_text(i));
-                    if (i < NOTED_PINS) noted.output_for[i] = pin;
+        reselect(pin, kind);
+        const int16_t total = equation_term_total();
+        select_side(side);
+        if (first_term() && total == 1 && (prop(175, q) != 0 || prop(325, q) != 0) && prop(160, q, 50) != 0) {
+            int16_t clock = prop(180, q);
+            if (clock != 0 && term_is_single_literal(clock)) return;
+        }
+        const int16_t dedicated = prop(185, pin);
+        bool any_unusable = false;
+        for (bool more = first_term(); more; more = next_term()) {
+            for (int16_t i = 1; i <= h; ++i) {
+                if (!term_uses(i) || is_vcc(i) || is_gnd(i)) continue;
+                bool usable = false;
+                if (prop(375, i) != 0)
+                    usable = output_has_equation(i, 'B');
+                else
+                    usable = pair_second(i) != 0;
+                if (!usable && kind == 'J' && total == 1 && dedicated == i) {
+                    // Only the first term can be the dedicated clock; the
+                    // cursor of this loop is on the term being examined.
+                    bool blank = pin_polarity(i) != '/';
+                    usable = term_is_single_literal(i) && (blank ? term_has_true(i) : term_has_complement(i));
                 }
+                if (usable) continue;
+                any_unusable = true;
+                bool remembered = i < 64 && noted.output[i] == pin;
+                if (!remembered) msg_print(prop(115, i) != 0 ? 3100 : 3090, name(i));
+                if (i < 64) noted.output[i] = pin;
             }
-            if (unusable) {
-                noted.clear_requested = true;
-                msg_error(1, 0);
-            }
-        });
-    }
+        }
+        if (any_unusable) {
+            noted.clear_request = true;
+            msg_error(1, 0);
+        }
+    });
     reselect(pin, kind);
 }
 
@@ -190,265 +208,270 @@ void conflicting_kinds(int16_t pin, char kind) {
     if (!((kind >= 'A' && kind <= 'I') || kind == 'Q')) return;
     const char* partners = kind == 'A' ? "FGEHIBQCD" : "A";
     for (const char* partner = partners; *partner; ++partner) {
-        if (!kind_supported(*partner, pin) || !kind_supported(kind, pin) || !output_has_equation(pin, *partner))
-            continue;
-        errored([&] {
-            refuse(pin, kind);
-            if (kind == 'A' || kind == 'B' || kind == 'E') {
-                msg_error(1, 3470, pin_name_text(pin), equation_kind_name(*partner));
-            } else {
-                select_pin(pin);
-                find_equation(*partner);
-                std::string operator_name = assignment_kind_name(equation_type());
-                reselect(pin, kind);
-                msg_error(1, 3480, pin_name_text(pin), operator_name);
-            }
+        if (!kind_supported(*partner, pin) || !kind_supported(kind, pin)) continue;
+        if (!output_has_equation(pin, *partner)) continue;
+        own_recovery([&] {
+            reselect(pin, *partner);
+            int16_t partner_type = equation_type();
+            reselect(pin, kind);
+            refuse();
+            if (kind == 'A' || kind == 'B' || kind == 'E')
+                msg_error(1, 3470, name(pin), equation_kind_name(*partner));
+            else
+                msg_error(1, 3480, name(pin), assignment_kind_name(partner_type));
         });
+        reselect(pin, kind);
     }
-    reselect(pin, kind);
 }
 
-// Combinatorial and control equations are written with "=", latched ones
-// with "*=", every register input with ":=".
 int16_t expected_operator(char kind) {
     if (kind == 'A' || (kind >= 'J' && kind <= 'P')) return 24;
     if (kind == 'B') return 700;
     return 10;
 }
 
-void operator_check(int16_t pin, char kind) {
-    int16_t expected = expected_operator(kind);
-    reselect(pin, kind);
-    if (equation_type() == expected) return;
-    errored([&] {
-        std::string written = assignment_kind_name(equation_type());
-        refuse(pin, kind);
-        msg_error(1, 4110, written, assignment_kind_name(expected));
-    });
-}
-
-bool two_sum_check(int16_t pin, char kind) {
-    bool refused = false;
-    reselect(pin, kind);
-    if (output_has_attribute(ATTR_SPLIT_SUM)) {
-        bool passes = (kind == 'A' || kind == 'E') && device_property(140, pin);
-        if (!passes) {
-            errored([&] {
-                refuse(pin, kind);
-                refused = true;
-                msg_error(1, 3060, pin_name_text(pin), equation_kind_name(kind));
-            });
-        }
-    }
-    reselect(pin, kind);
-    if (output_has_attribute(ATTR_PRODUCT_OF_SUMS)) {
-        errored([&] {
-            refuse(pin, kind);
-            refused = true;
-            msg_error(1, 3070, pin_name_text(pin), equation_kind_name(kind));
-        });
-    }
-    return refused;
-}
-
-void term_count_check(int16_t pin, char kind) {
-    reselect(pin, kind);
-    if (output_has_attribute(ATTR_DEVICE_COMPLEMENT) || output_has_attribute(ATTR_DE_MORGAN)) return;
-    int16_t left_limit = 0, right_limit = 0;
-    bool split = output_has_attribute(ATTR_SPLIT_SUM);
-    if (kind >= 'J' && kind <= 'O') {
-        if (kind == 'J') {
-            MacrocellPair pair = pin_pair(pin);
-            int16_t p = pair.paired && pair.first == pin ? pair.second : pin;
-            if (device_property(175, p) || device_property(325, p)) return;
-        }
-        left_limit = 1;
-        if (kind == 'M' && device_property(290, pin, 1)) {
-            left_limit = device_property(140, pin);
-            right_limit = device_property(145, pin);
-        }
-    } else if (device_property(140, pin) && !device_property(290, pin, 1)) {
-        left_limit = device_property(140, pin);
-        right_limit = device_property(145, pin);
-        if (!split) {
-            left_limit = device_property(145, pin);
-            right_limit = 0;
-        }
-    } else {
-        left_limit = device_property(40, pin);
-    }
-    EquationRecord* equation = design().current_equation;
-    int16_t left = equation->left_count, right = equation->right_count;
-    errored([&] {
-        bool waiting = false;
-        if (left_limit != 0 && left > left_limit) {
-            refuse(pin, kind);
-            if (split || device_property(140, pin))
-                waiting = true;
-            else
-                msg_error(1, 3120, pin_name_text(pin), left_limit);
-        }
-        if (right_limit != 0 && right > right_limit) {
-            refuse(pin, kind);
-            if (waiting)
-                msg_error(1, 3640, pin_name_text(pin), left_limit, right_limit);
-            else
-                msg_error(1, 3660, pin_name_text(pin), right_limit);
-        }
-        if (waiting) msg_error(1, split ? 3650 : 3120, pin_name_text(pin), left_limit);
-    });
-}
-
 }  // namespace
-
-void check_pin_count() {
-    int16_t n = named_pin_count();
-    int16_t h = device_highest_number();
-    int16_t p = device_pins();
-    if (n > h && device_file_has((device_short_name() + "Z").c_str()))
-        msg_print(6110, pin_name_text(static_cast<int16_t>(p + 1)), device_short_name(), device_short_name());
-    if (n > h) msg_fatal(1, 3170, n, p);
-    if (n < p) msg_fatal(1, 3180, n, p);
-    check_supply_pins("VCC", is_vcc, next_vcc, 3430);
-    check_supply_pins("GND", is_gnd, next_gnd, 3420);
-}
-
-void check_output_types() {
-    int16_t h = device_highest_number();
-    for (int16_t pin = 1; pin <= h && pin <= design().pin_count; ++pin) {
-        uint32_t types = pin_types(pin);
-        if (types == 0) continue;
-        errored([&] {
-            if (device_option(32) && pin <= device_pins() && types == PIN_TYPE_LATCH) {
-                int16_t g = device_property(-2, 101, 0);
-                bool has_equation = select_pin(pin);
-                if (!has_equation) {
-                    if (g != 0 && pin_in_used_set(g) && pin_in_used_set(pin))
-                        msg_error(1, 3960, "latched (*=)", pin_name_text(pin), pin_name_text(g));
-                    if (g == 0 || !pin_in_used_set(g)) return;
-                }
-            }
-            bool comb_refused = device_property(115, pin) && !device_property(100, pin) && !device_property(55, pin) &&
-                                (!device_option(64) || output_has_equation(pin, 'K') || output_has_equation(pin, 'L'));
-            bool reg_refused = (device_property(200, pin, 2) && !device_property(75, pin) && !device_property(70, pin)) ||
-                               (!device_property(100, pin) && !device_property(60, pin));
-            bool latch_refused =
-                !device_property(-2, 102, pin) && !device_property(375, pin) && !device_property(65, pin);
-            int declared = (types & PIN_TYPE_COMB ? 1 : 0) + (types & PIN_TYPE_REG ? 1 : 0) + (types & PIN_TYPE_LATCH ? 1 : 0);
-            if (declared >= 2) comb_refused = reg_refused = latch_refused = true;
-            comb_refused = comb_refused && (types & PIN_TYPE_COMB || declared >= 2);
-            reg_refused = reg_refused && (types & PIN_TYPE_REG || declared >= 2);
-            latch_refused = latch_refused && (types & PIN_TYPE_LATCH || declared >= 2);
-            if (comb_refused || reg_refused || latch_refused)
-                msg_error(1, 3670, pin_name_text(pin), comb_refused ? "COMB" : "", reg_refused ? "REG" : "",
-                          latch_refused ? "LAT" : "");
-        });
-    }
-}
 
 bool kind_supported(char kind, int16_t pin) {
     int16_t p = pin;
+    bool first_of_pair = false;
     int16_t a = 0, b = 0;
-    if (macrocell_pair(pin, &a, &b) != 0 && !device_option(4) && a == pin) {
-        p = b;
-        if (kind == 'A' || kind == 'M') return false;
+    if (macrocell_pair(pin, &a, &b) != 0 && b != 0) {
+        first_of_pair = pin == a;
+        if (device_option(4) == 0 && first_of_pair) {
+            if (kind == 'A' || kind == 'M') return false;
+            p = b;
+        }
     }
-    auto prop = [&](int16_t code, int16_t extra = 0) { return device_property(code, p, extra) != 0; };
     switch (kind) {
     case 'A':
-        return prop(100) || prop(55) || prop(12) || device_option_word2() != 0 || output_bank_exists(1);
-    case 'B': return (prop(65) || prop(375) || prop(66)) && (!device_option(32) || a == pin);
-    case 'E': return !prop(200, 2) && (prop(100) || prop(60));
+        return prop(100, p) || prop(55, p) || prop(12, p) || device_option_word2() != 0 || output_bank_exists(1);
+    case 'B':
+        return (prop(65, p) || prop(375, p) || prop(66, p)) && (device_option(32) == 0 || first_of_pair);
+    case 'E': return prop(200, p, 2) == 0 && (prop(100, p) || prop(60, p));
     case 'F':
-    case 'G': return prop(75) || prop(350);
+    case 'G': return prop(75, p) || prop(350, p);
     case 'H':
-    case 'I': return prop(70);
-    case 'J': return prop(175) || prop(325) || prop(25);
-    case 'K': return prop(20);
-    case 'L': return prop(15);
-    case 'M': return prop(35) || generic_enable_is_constant(pin);
-    case 'N': return prop(12);
+    case 'I': return prop(70, p) != 0;
+    case 'J': return prop(175, p) || prop(325, p) || prop(25, p);
+    case 'K': return prop(20, p) != 0;
+    case 'L': return prop(15, p) != 0;
+    case 'M': return prop(35, p) != 0 || (is_generic_array_device() && generic_enable_is_constant(pin));
+    case 'N': return prop(12, p) != 0;
     case 'O': return pin == device_pins() + 1;
-    case 'P': return prop(30);
+    case 'P': return prop(30, p) != 0;
     case 'C':
     case 'D':
-    case 'Q': return prop(350);
+    case 'Q': return prop(350, p) != 0;
     default: return false;
     }
 }
 
-void check_equation(int16_t pin, char kind) {
-    reselect(pin, kind);
-    echo_pin_kind(kind, pin);
-    reselect(pin, kind);
-    if (has_attribute(pin, kind, ATTR_DEVICE_COMPLEMENT) && !has_attribute(pin, kind, ATTR_COMPLEMENT_NOT_APPLIED)) {
-        msg_warning(1, 6120, pin_name_text(pin), equation_kind_name(kind));
-        echo_equation(kind, pin);
+void check_pin_count() {
+    DesignModel& model = design();
+    int16_t n = 0;
+    while (n < model.pin_count && model.pins[n + 1].named) ++n;
+    const int16_t h = device_highest_number();
+    const int16_t p = device_pins();
+    if (n > h) {
+        std::string z_entry = device_short_name() + "Z";
+        if (device_file_has(z_entry.c_str())) msg_print(6110, name(p + 1), device_short_name(), device_short_name());
     }
-    if (has_attribute(pin, kind, ATTR_DE_MORGAN) && !has_attribute(pin, kind, ATTR_AS_WRITTEN)) {
-        msg_warning(1, 6130, pin_name_text(pin), equation_kind_name(kind));
-        echo_equation_inverted(kind, pin);
+    msg_fatal(n > h, 3170, n, p);
+    msg_fatal(n < p, 3180, n, p);
+
+    struct Supply {
+        const char* word;
+        int16_t error;
+        bool (*is_one)(int16_t);
+        int16_t (*next)(int16_t);
+    };
+    const Supply supplies[] = {{"VCC", 3430, is_vcc, next_vcc}, {"GND", 3420, is_gnd, next_gnd}};
+    for (const Supply& supply : supplies) {
+        try {
+            for (int16_t i = 1; i <= model.pin_count; ++i)
+                if (model.pins[i].named && model.pins[i].name == supply.word && !supply.is_one(i))
+                    msg_error(1, supply.error, i);
+        } catch (const MsgErrorJump&) {
+            for (int16_t v = supply.next(0); v != 0; v = supply.next(v)) msg_print(2110, supply.word, v);
+        }
     }
-    bool skip = false;
-    output_check(pin, kind, skip);
-    if (skip) return;
-    pseudo_pin_check(pin, kind, skip);
-    if (skip) return;
-    kind_check(pin, kind, skip);
-    if (skip) return;
-    reselect(pin, kind);
-    feedback_set_report();
-    errored([&] {
-        reselect(pin, kind);
-        if (output_has_attribute(ATTR_COMPLEMENT_NOT_APPLIED)) msg_error(1, 3490, pin_name_text(pin), equation_kind_name(kind));
-    });
-    errored([&] {
-        reselect(pin, kind);
-        if (output_has_attribute(ATTR_AS_WRITTEN))
-            msg_error(1, device_record_is("41QA12") && kind == 'J' ? 3740 : 3510, pin_name_text(pin),
-                      equation_kind_name(kind));
-    });
-    errored([&] {
-        reselect(pin, kind);
-        if (!output_has_attribute(ATTR_CONFLICT_DROPPED)) return;
-        if (kind == 'A' || kind == 'B' || kind == 'E')
-            msg_error(1, 3130, pin_name_text(pin));
-        else
-            msg_error(1, 3460, pin_name_text(pin), equation_kind_name(kind));
-    });
-    input_check(pin, kind);
-    reselect(pin, kind);
-    pair_set_report();
-    MacrocellPair pair = pin_pair(pin);
-    if (pair.paired && pair.first == pin) paired_macrocell_rules(pin, kind);
-    pair_equality(pin, kind);
-    if (pair.paired && pair.second == pin) paired_macrocell_rules(pin, kind);
-    conflicting_kinds(pin, kind);
-    reselect(pin, kind);
-    if ((kind == 'J' || kind == 'K' || kind == 'L') && kind_supported(kind, pin)) {
-        bool only_comb = pin_types(pin) == PIN_TYPE_COMB && device_property(330, pin);
-        if (only_comb || output_has_equation(pin, 'A')) msg_warning(1, 6090, pin_name_text(pin), equation_kind_name(kind));
+}
+
+void check_output_types() {
+    const int16_t h = device_highest_number();
+    const int16_t p = device_pins();
+    for (int16_t pin = 1; pin <= h; ++pin) {
+        const uint32_t types = pin_types(pin);
+        if (types == 0) continue;
+        own_recovery([&] {
+            if (device_option(32) && pin <= p && types == PIN_TYPE_LATCH) {
+                int16_t g = selector(101, 0);
+                bool g_used = g > 0 && pin_in_used_set(g);
+                bool no_equation = !has_any_equation(pin);
+                if (g_used && pin_in_used_set(pin) && no_equation) {
+                    msg_error(1, 3960, "latched (*=)", name(pin), name(g));
+                }
+                if (!g_used && no_equation) return;
+            }
+            bool comb_refused = prop(115, pin) && !prop(100, pin) && !prop(55, pin) &&
+                                (device_option(64) == 0 || output_has_equation(pin, 'K') || output_has_equation(pin, 'L'));
+            bool reg_refused = (prop(200, pin, 2) && !prop(75, pin) && !prop(70, pin)) || (!prop(100, pin) && !prop(60, pin));
+            bool latch_refused = !selector(102, pin) && !prop(375, pin) && !prop(65, pin);
+            int declared = ((types & PIN_TYPE_COMB) != 0) + ((types & PIN_TYPE_REG) != 0) + ((types & PIN_TYPE_LATCH) != 0);
+            bool comb = declared >= 2 || ((types & PIN_TYPE_COMB) && comb_refused);
+            bool reg = declared >= 2 || ((types & PIN_TYPE_REG) && reg_refused);
+            bool latch = declared >= 2 || ((types & PIN_TYPE_LATCH) && latch_refused);
+            if (comb || reg || latch)
+                msg_error(1, 3670, name(pin), comb ? "COMB" : "", reg ? "REG" : "", latch ? "LAT" : "");
+        });
     }
-    if (pin == device_pins() + 1 && !device_record_is("41Q12") && !device_record_is("41QA12") &&
-        (kind == 'K' || kind == 'L') && !design_flag(0) && !design_flag(1))
-        msg_warning(1, 6070, kind == 'K' ? "SETF" : "RSTF");
-    polarity_checks(pin, kind);
-    operator_check(pin, kind);
-    pair_storage_check(pin, kind);
-    bool refused_by_two_sum = two_sum_check(pin, kind);
-    if (!refused_by_two_sum) pair_polarity(pin);
-    term_count_check(pin, kind);
-    reselect(pin, kind);
 }
 
 void check_equation_kinds() {
-    int16_t turbo = static_cast<int16_t>(device_pins() + 1);
-    if (next_turbo_row(0) != 0 && !output_has_equation(turbo, 'O')) msg_warning(1, 6100);
+    const int16_t pseudo = static_cast<int16_t>(device_pins() + 1);
+    if (next_turbo_row(0) != 0 && !output_has_equation(pseudo, 'O')) msg_warning(1, 6100);
     feedback_analysis();
+    static const char order[] = "AEBCDGFHIJKLPMNOQ";
     for (int16_t pin = next_output(0); pin != 0; pin = next_output(pin)) {
-        for (const char* kind = kind_check_order; *kind; ++kind) {
+        for (const char* kind = order; *kind; ++kind) {
             if (!output_has_equation(pin, *kind)) continue;
+            reselect(pin, *kind);
             check_equation(pin, *kind);
         }
     }
+}
+
+void check_equation(int16_t pin, char kind) {
+    const int16_t pins = device_pins();
+    reselect(pin, kind);
+    echo_pin_kind(kind, pin);
+    reselect(pin, kind);
+
+    if (has(ATTR_DEVICE_COMPLEMENT) && !has(ATTR_COMPLEMENT_NOT_APPLIED)) {
+        msg_warning(1, 6120, name(pin), equation_kind_name(kind));
+        echo_equation(kind, pin);
+    } else if (has(ATTR_DE_MORGAN) && !has(ATTR_AS_WRITTEN)) {
+        msg_warning(1, 6130, name(pin), equation_kind_name(kind));
+        echo_equation_inverted(kind, pin);
+    }
+    reselect(pin, kind);
+
+    // Output check: the pin must have a macrocell.
+    if (prop(115, pin) == 0) {
+        own_recovery([&] {
+            refuse();
+            if (is_gnd(pin))
+                msg_error(1, 3275, name(pin), "GND");
+            else if (is_vcc(pin))
+                msg_error(1, 3275, name(pin), "VCC");
+            else
+                msg_error(1, 3270, name(pin));
+        });
+        reselect(pin, kind);
+        return;
+    }
+
+    // Pseudo-pin check.
+    if (pin == pins + 1 && device_property(365, -2) == 0) {
+        bool fits = false;
+        switch (kind) {
+        case 'J': fits = prop(25, pin) != 0; break;
+        case 'K': fits = prop(20, pin) != 0; break;
+        case 'L': fits = prop(15, pin) != 0; break;
+        case 'M': fits = prop(35, pin) != 0; break;
+        case 'P': fits = prop(30, pin) != 0; break;
+        case 'O': fits = next_turbo_row(0) != 0; break;
+        default: break;
+        }
+        if (!fits) {
+            own_recovery([&] {
+                refuse();
+                msg_error(1, 3080, name(pin), equation_kind_name(kind));
+            });
+            reselect(pin, kind);
+            return;
+        }
+    }
+
+    if (kind_check(pin, kind)) return;
+
+    feedback_set_report();
+    reselect(pin, kind);
+
+    own_recovery([&] {
+        if (has(ATTR_COMPLEMENT_NOT_APPLIED)) msg_error(1, 3490, name(pin), equation_kind_name(kind));
+    });
+    reselect(pin, kind);
+    own_recovery([&] {
+        if (!has(ATTR_AS_WRITTEN)) return;
+        if (device_record_is("41QA12") && kind == 'J')
+            msg_error(1, 3740, name(pin), equation_kind_name(kind));
+        else
+            msg_error(1, 3510, name(pin), equation_kind_name(kind));
+    });
+    reselect(pin, kind);
+    own_recovery([&] {
+        if (!has(ATTR_CONFLICT_DROPPED)) return;
+        if (kind == 'A' || kind == 'B' || kind == 'E')
+            msg_error(1, 3130, name(pin));
+        else
+            msg_error(1, 3460, name(pin), equation_kind_name(kind));
+    });
+    reselect(pin, kind);
+
+    if (noted.clear_request) {
+        noted.output.fill(0);
+        noted.clear_request = false;
+    }
+    input_check(pin, kind, 'L');
+    input_check(pin, kind, 'R');
+
+    pair_set_report();
+    reselect(pin, kind);
+    MacrocellPair pair = pin_pair(pin);
+    if (pair.paired && pair.first == pin) paired_macrocell_rules(pin, kind);
+    reselect(pin, kind);
+    pair_equality(pin, kind);
+    reselect(pin, kind);
+    if (pair.paired && pair.second == pin) paired_macrocell_rules(pin, kind);
+    reselect(pin, kind);
+
+    conflicting_kinds(pin, kind);
+
+    if ((kind == 'J' || kind == 'K' || kind == 'L') && kind_supported(kind, pin)) {
+        bool only_comb = pin_types(pin) == PIN_TYPE_COMB;
+        if ((only_comb && prop(330, pin) != 0) || output_has_equation(pin, 'A'))
+            msg_warning(1, 6090, name(pin), function_word(kind));
+    }
+    reselect(pin, kind);
+
+    if (pin == pins + 1 && !device_record_is("41Q12") && !device_record_is("41QA12") && (kind == 'K' || kind == 'L') &&
+        !design_flag(0) && !design_flag(1))
+        msg_warning(1, 6070, kind == 'K' ? "SETF" : "RSTF");
+
+    polarity_checks(pin, kind);
+    reselect(pin, kind);
+
+    own_recovery([&] {
+        int16_t expected = expected_operator(kind);
+        int16_t type = equation_type();
+        if (type == expected) return;
+        refuse();
+        msg_error(1, 4110, assignment_kind_name(type), assignment_kind_name(expected));
+    });
+    reselect(pin, kind);
+
+    pair_storage_check(pin, kind);
+    reselect(pin, kind);
+
+    bool refused = two_sum_check(pin, kind);
+    if (!refused) {
+        split_sum_polarity_check(pin, kind);
+        reselect(pin, kind);
+        pair_polarity(pin);
+    }
+    reselect(pin, kind);
+    term_count_check(pin, kind);
+    reselect(pin, kind);
 }

@@ -83,12 +83,15 @@ bool or_breaks_suppressed() {
            g_state.in_statement;
 }
 
-// An operand in parentheses; OR terms inside do not break.
+// An operand in parentheses; OR terms inside do not break. The flag is put
+// back as it was, so that a bracketed operand nested in another one does not
+// let the rest of the outer one break.
 void emit_parenthesised(const TreeNode& node, int16_t indent, int16_t& column) {
     src_emit_token(33, indent, column);
+    const int16_t outer = g_state.in_parentheses;
     g_state.in_parentheses = 1;
     src_emit_expression(node, indent, column);
-    g_state.in_parentheses = 0;
+    g_state.in_parentheses = outer;
     src_emit_token(34, indent, column);
 }
 
@@ -122,6 +125,10 @@ void emit_infix(const TreeNode& node, int16_t code, int16_t indent, int16_t& col
     src_emit_expression(operand(node, 1), indent, column);
 }
 
+// One blank is written before the operator and two after an OR or XOR; a
+// name before it counts one column more than it writes, so the column count
+// has two on each side. At the top level the blank before ends the line and
+// the operator begins the next one under the assignment operator.
 void emit_logic(const TreeNode& node, int16_t code, int16_t indent, int16_t& column) {
     const TreeNode& first = operand(node, 0);
     const TreeNode& second = operand(node, 1);
@@ -162,9 +169,10 @@ void emit_prefix(const TreeNode& node, int16_t code, int16_t indent, int16_t& co
         if (bracket_operands) {
             emit_parenthesised(operand(node, i), indent, column);
         } else if (code == 33) {
+            const int16_t outer = g_state.in_parentheses;
             g_state.in_parentheses = 1;
             src_emit_expression(operand(node, i), indent, column);
-            g_state.in_parentheses = 0;
+            g_state.in_parentheses = outer;
         } else {
             src_emit_expression(operand(node, i), indent, column);
         }

@@ -41,8 +41,11 @@ int upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : static_cast<un
 
 [[noreturn]] void undeclared(const std::string& name) {
     if (translator_variant()) {
+        // The translator's message 75: the complaint first, then its help text.
+        std::fputs(" ERROR >>  Invalid flag ", stdout);
+        if (!name.empty()) std::printf("%s\n", name.c_str());
+        std::fflush(stdout);
         if (table().invalid_flag) table().invalid_flag(name);
-        std::printf(" ERROR >>  Invalid flag %s\n", name.c_str());
         std::fflush(stdout);
         std::exit(1);
     }

@@ -37,9 +37,9 @@ int16_t opt_name_equal(const char* declared, const char* asked);
 int16_t opt_name_prefix(const char* declared, const char* given, int16_t length);
 std::string path_base_name(const std::string& path);
 
-// The translator reports an undeclared option name with its own message 75
-// (" ERROR >>  Invalid flag " and the name, its help text, exit code 1); it
-// installs the handler that prints the help text and ends the program.
+// The translator reports an undeclared option name with its own message 75:
+// " ERROR >>  Invalid flag " and the name on the screen, then the handler
+// that it installs (its help text), then exit code 1.
 using OptInvalidFlagHandler = void (*)(const std::string& name);
 void opt_set_invalid_flag_handler(OptInvalidFlagHandler handler);
 

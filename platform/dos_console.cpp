@@ -10,6 +10,9 @@ int dos_wait_key() {
     std::fflush(stdout);
     std::fflush(stderr);
     if (!::isatty(STDIN_FILENO)) return -1;
+    // A run in the background of its terminal would be stopped by the read
+    // and never end: it has no one at the keyboard either.
+    if (::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) return -1;
     termios saved;
     bool raw = ::tcgetattr(STDIN_FILENO, &saved) == 0;
     if (raw) {

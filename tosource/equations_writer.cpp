@@ -92,6 +92,23 @@ void write_assignment(const PlainEquation& record) {
     src_write("\n");
 }
 
+// BEGIN on its own line (still part of the condition, so an OR there keeps
+// its line), the items one indent deeper, then END.
+void write_block(const counted_array<EquationItem>& items, int16_t indent, int16_t& column) {
+    SrcEmitterState& state = src_state();
+    src_write_blanks(state.statement_indent);
+    src_emit_token(67, indent, column);
+    src_write("\n");
+    state.in_condition = 0;
+    state.statement_indent = static_cast<int16_t>(state.statement_indent + 5);
+    write_items(items);
+    state.statement_indent = static_cast<int16_t>(state.statement_indent - 5);
+    column = 5;
+    src_write_blanks(state.statement_indent);
+    src_emit_token(68, indent, column);
+    src_write("\n");
+}
+
 void write_if(const IfRecord& record) {
     SrcEmitterState& state = src_state();
     src_write_blanks(state.statement_indent);
@@ -106,19 +123,7 @@ void write_if(const IfRecord& record) {
     src_emit_separator(2, indent, column);
     src_emit_token(70, indent, column);
     src_write("\n");
-    src_write_blanks(state.statement_indent);
-    src_emit_token(67, indent, column);
-    src_write("\n");
-    state.in_condition = 0;
-
-    state.statement_indent = static_cast<int16_t>(state.statement_indent + 5);
-    write_items(record.then_items);
-    state.statement_indent = static_cast<int16_t>(state.statement_indent - 5);
-
-    column = 5;
-    src_write_blanks(state.statement_indent);
-    src_emit_token(68, indent, column);
-    src_write("\n");
+    write_block(record.then_items, indent, column);
 
     if (!record.else_items.empty()) {
         state.in_condition = 1;
@@ -126,16 +131,7 @@ void write_if(const IfRecord& record) {
         column = 5;
         src_emit_token(72, indent, column);
         src_write("\n");
-        src_write_blanks(state.statement_indent);
-        src_emit_token(67, indent, column);
-        src_write("\n");
-        state.in_condition = 0;
-        state.statement_indent = static_cast<int16_t>(state.statement_indent + 5);
-        write_items(record.else_items);
-        state.statement_indent = static_cast<int16_t>(state.statement_indent - 5);
-        src_write_blanks(state.statement_indent);
-        src_emit_token(68, indent, column);
-        src_write("\n");
+        write_block(record.else_items, indent, column);
     }
 }
 

@@ -41,6 +41,8 @@ void write_structured(const Statement& statement, int16_t indent, int16_t& colum
     src_emit_token(statement.kind, indent, column);
     const TreeNode* condition = statement.pair ? statement.pair->condition.get() : nullptr;
     const TreeNode* head = statement.for_node.get();
+    // Both blanks around the condition are written even when there is none,
+    // so an ELSE stands six blanks before the BEGIN of its block.
     src_emit_separator(2, indent, column);
     if (condition)
         src_emit_expression(*condition, indent, column);
@@ -108,6 +110,10 @@ void write_simulation_heading(const SimGroup& group) {
 void write_sim_statement(const Statement& statement, int16_t indent, int16_t& column) {
     if (is_simple_statement(statement.kind)) {
         src_emit_token(statement.kind, indent, column);
+        // The operands' indent lies five columns past the keyword: the first
+        // operand is padded out to it (its two blanks and three more), so it
+        // stands where a continuation line begins; later operands follow
+        // after two blanks.
         const int16_t inner = static_cast<int16_t>(column + 5);
         for (const Statement& child : statement.children) write_sim_statement(child, inner, column);
         src_write("\n");

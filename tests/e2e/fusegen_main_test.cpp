@@ -2,6 +2,7 @@
 // a temporary product root; the JEDEC files are decoded by jedutil and the
 // decoded equations compared with the design's, output by output.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,182 +14,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/e2e_run.h"
 #include "tests/support/pal_design.h"
 #include "tests/support/temp_root.h"
 
 using fusegen_test::PalDesign;
 using vantor_test::TempDir;
 using vantor_test::TempProductRoot;
+using e2e::exe_dir;
+using e2e::find_program;
+using e2e::parse_view;
+using e2e::pins20;
+using e2e::pins24;
+using e2e::Products;
 
 namespace {
-
-std::string exe_dir() {
-    const char* dir = std::getenv("VANTOR_EXE");
-    return dir ? dir : VANTOR_TEST_ROOT "/exe";
-}
-
-// Runs a program from an argument vector in a directory; stdout and stderr
-// go to the named file. Returns the exit code.
-int run(const std::string& directory, const std::vector<std::string>& args, const std::string& output_file) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-            close(fd);
-        }
-        int null_in = open("/dev/null", O_RDONLY);
-        if (null_in >= 0) dup2(null_in, 0);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string find_program(const std::string& name) {
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/games", "/bin"}) {
-        std::string path = std::string(dir) + "/" + name;
-        if (access(path.c_str(), X_OK) == 0) return path;
-    }
-    return "";
-}
-
-// One decoded equation: its products, each a set of literals.
-using Products = std::set<std::set<std::string>>;
-
-std::set<std::string> split_literals(const std::string& product) {
-    std::set<std::string> literals;
-    std::istringstream in(product);
-    std::string word;
-    while (in >> word)
-        if (word != "&") literals.insert(word);
-    return literals;
-}
-
-Products parse_products(const std::string& right) {
-    Products products;
-    std::string part;
-    std::istringstream in(right);
-    while (std::getline(in, part, '+')) {
-        auto literals = split_literals(part);
-        if (!literals.empty()) products.insert(literals);
-    }
-    return products;
-}
-
-// The equations section of jedutil's view: "LEFT OP RIGHT" with
-// continuation lines that begin with blanks.
-std::map<std::string, Products> parse_view(const std::string& text) {
-    std::map<std::string, Products> equations;
-    std::istringstream in(text);
-    std::string line, left, right;
-    bool inside = false;
-    auto flush = [&] {
-        if (!left.empty()) equations[left] = parse_products(right);
-        left.clear();
-        right.clear();
-    };
-    while (std::getline(in, line)) {
-        if (line.rfind("Equations:", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (!inside) continue;
-        if (line.empty()) {
-            flush();
-            continue;
-        }
-        if (line[0] == ' ') {
-            right += " " + line;
-            continue;
-        }
-        flush();
-        size_t op = line.find(":= ");
-        size_t width = 3;
-        if (op == std::string::npos) {
-            op = line.find("= ");
-            width = 2;
-        }
-        if (op == std::string::npos) {
-            op = line.find_last_of('=');
-            width = 1;
-        }
-        if (op == std::string::npos) continue;
-        left = line.substr(0, op);
-        while (!left.empty() && left.back() == ' ') left.pop_back();
-        left += line.compare(op, 2, ":=") == 0 ? " :=" : " =";
-        right = line.substr(op + width);
-    }
-    flush();
-    return equations;
-}
-
-struct Assembly {
-    int exit_code = -1;
-    std::string log;
-    std::string listing;
-    std::string jedec;
-    bool jedec_exists = false;
-    std::string decoded;
-};
-
-class FusegenRun {
-public:
-    FusegenRun() {
-        for (const char* name : {"FUSEGEN.MSG", "PALPDF.PDF", "parse.msg"})
-            root_.copy_data(std::string(VANTOR_TEST_SOURCE_DIR) + "/dat/" + name, name);
-    }
-
-    Assembly assemble(const PalDesign& design, const std::string& jedutil_device,
-                      std::vector<std::string> extra_args = {}) {
-        work_.write(design.name + ".TRE", fusegen_test::tree_file_text(design));
-        std::vector<std::string> args = {exe_dir() + "/fusegen", design.name + ".TRE", "-log"};
-        args.insert(args.end(), extra_args.begin(), extra_args.end());
-        Assembly result;
-        result.exit_code = run(work_.path(), args, work_.file("screen.txt"));
-        result.log = work_.read("FUSEGEN.LOG");
-        result.listing = work_.read(design.name + ".XPT");
-        result.jedec_exists = access(work_.file(design.name + ".JED").c_str(), F_OK) == 0;
-        result.jedec = work_.read(design.name + ".JED");
-        if (result.jedec_exists && !jedutil_device.empty()) {
-            std::string jedutil = find_program("jedutil");
-            if (!jedutil.empty()) {
-                run(work_.path(), {jedutil, "-view", design.name + ".JED", jedutil_device}, work_.file("view.txt"));
-                result.decoded = work_.read("view.txt");
-            }
-        }
-        return result;
-    }
-
-    const TempDir& work() const { return work_; }
-
-private:
-    TempProductRoot root_;
-    TempDir work_;
-};
-
-// Pin lists of the two package sizes: every pin named, supplies in place.
-std::vector<std::string> pins20(std::map<int, std::string> named) {
-    std::vector<std::string> pins(20, "NC");
-    pins[9] = "GND";
-    pins[19] = "VCC";
-    for (auto& [pin, name] : named) pins[pin - 1] = name;
-    return pins;
-}
-std::vector<std::string> pins24(std::map<int, std::string> named) {
-    std::vector<std::string> pins(24, "NC");
-    pins[11] = "GND";
-    pins[23] = "VCC";
-    for (auto& [pin, name] : named) pins[pin - 1] = name;
-    return pins;
-}
 
 struct DeviceCase {
     const char* what;
@@ -198,7 +38,7 @@ struct DeviceCase {
     std::vector<std::string> expected;
 };
 
-void expect_decodes_to(const Assembly& a, const DeviceCase& c) {
+void expect_decodes_to(const e2e::Result& a, const DeviceCase& c) {
     ASSERT_EQ(a.exit_code, 0) << c.what << "\n" << a.log;
     ASSERT_TRUE(a.jedec_exists) << c.what;
     ASSERT_FALSE(a.decoded.empty()) << c.what << ": jedutil gave nothing";
@@ -302,10 +142,65 @@ std::vector<DeviceCase> device_cases() {
     return cases;
 }
 
+// The I/O pins of each device used as plain inputs: they reach the array
+// through their own feedback columns, and an output without an enable
+// equation is always enabled while one with no equations stays disabled.
+std::vector<DeviceCase> input_pin_cases() {
+    std::vector<DeviceCase> cases;
+    {
+        PalDesign d;
+        d.name = "L8IN";
+        d.device_number = 118;
+        d.pins = pins20({{11, "K"}, {13, "A"}, {14, "/B"}, {15, "C"}, {16, "D"}, {17, "E"}, {18, "F"}, {19, "X"},
+                         {12, "Y"}});
+        d.equations = {"/X = A * B + C * /D", "/Y = E * F * K"};
+        cases.push_back({"PAL16L8: pins 11 and 13 to 18 as inputs", "PAL16L8", d,
+                         {"/o19 = i13 & /i14 + i15 & /i16", "o19.oe = vcc", "/o12 = i17 & i18 & i11", "o12.oe = vcc"}});
+    }
+    {
+        PalDesign d;
+        d.name = "R4IN";
+        d.device_number = 120;
+        d.pins = pins20({{1, "CLK"}, {11, "/OE"}, {12, "A"}, {13, "B"}, {18, "C"}, {9, "D"}, {14, "Q"}, {19, "X"}});
+        d.equations = {"/Q := A * B", "/X = C * D"};
+        cases.push_back({"PAL16R4: the combinatorial I/O pins 12, 13 and 18 as inputs", "PAL16R4", d,
+                         {"/rf14 := i12 & i13", "/o19 = i18 & i9", "o19.oe = vcc"}});
+    }
+    {
+        PalDesign d;
+        d.name = "L20IN";
+        d.device_number = 135;
+        d.pins = pins24({{13, "K"}, {14, "M"}, {16, "A"}, {17, "B"}, {18, "C"}, {19, "D"}, {20, "E"}, {21, "F"},
+                         {22, "X"}, {15, "Y"}, {11, "G"}});
+        d.equations = {"/X = A * B * C + D * /E", "/Y = F * K * M * G"};
+        cases.push_back({"PAL20L8: pins 13, 14 and 16 to 21 as inputs", "PAL20L8", d,
+                         {"/o22 = i16 & i17 & i18 + i19 & /i20", "/o15 = i21 & i13 & i14 & i11"}});
+    }
+    {
+        PalDesign d;
+        d.name = "R20IN";
+        d.device_number = 136;
+        d.pins = pins24({{1, "CLK"}, {13, "/OE"}, {14, "A"}, {15, "B"}, {16, "C"}, {21, "D"}, {23, "E"},
+                         {17, "Q"}, {22, "X"}});
+        d.equations = {"/Q := A * B + C", "/X = D * E"};
+        cases.push_back({"PAL20R4: the combinatorial I/O pins as inputs", "PAL20R4", d,
+                         {"/rf17 := i14 & i15 + i16", "/o22 = i21 & i23"}});
+    }
+    return cases;
+}
+
+TEST(FusegenMain, IoPinsUsedAsInputsFeedTheArray) {
+    for (const auto& c : input_pin_cases()) {
+        e2e::Run run;
+        e2e::Result a = run.assemble(c.design, c.device);
+        expect_decodes_to(a, c);
+    }
+}
+
 TEST(FusegenMain, AssemblesEachDeviceToTheDesignsEquations) {
     for (const auto& c : device_cases()) {
-        FusegenRun run;
-        Assembly a = run.assemble(c.design, c.device);
+        e2e::Run run;
+        e2e::Result a = run.assemble(c.design, c.device);
         expect_decodes_to(a, c);
     }
 }
@@ -313,9 +208,9 @@ TEST(FusegenMain, AssemblesEachDeviceToTheDesignsEquations) {
 // Loading the equations one at a time gives the same fuse map.
 TEST(FusegenMain, OneItemModeGivesTheSameFuseMap) {
     for (const auto& c : device_cases()) {
-        FusegenRun whole, one_by_one;
-        Assembly a = whole.assemble(c.design, "");
-        Assembly b = one_by_one.assemble(c.design, "", {"-1eqn"});
+        e2e::Run whole, one_by_one;
+        e2e::Result a = whole.assemble(c.design, "");
+        e2e::Result b = one_by_one.assemble(c.design, "", {"-1eqn"});
         EXPECT_EQ(b.exit_code, 0) << c.what << "\n" << b.log;
         EXPECT_EQ(a.jedec, b.jedec) << c.what;
     }
@@ -362,12 +257,13 @@ TEST(FusegenMain, ErrorsEndWithTheirMessageExitCodeOneAndNoJedecFile) {
         {"a pin named VCC that is no VCC pin", misplaced_vcc, "|> ERROR 3430: Pin 5", true},
     };
     for (const auto& c : cases) {
-        FusegenRun run;
-        Assembly a = run.assemble(c.design, "");
+        e2e::Run run;
+        e2e::Result a = run.assemble(c.design, "");
         EXPECT_EQ(a.exit_code, 1) << c.what << "\n" << a.log;
         EXPECT_FALSE(a.jedec_exists) << c.what;
-        if (std::string(c.message) != "|> ERROR 0")
+        if (std::string(c.message) != "|> ERROR 0") {
             EXPECT_NE(a.log.find(c.message), std::string::npos) << c.what << "\n" << a.log;
+        }
         EXPECT_EQ(!a.listing.empty() || access(run.work().file("BAD.XPT").c_str(), F_OK) == 0, c.listing_kept)
             << c.what;
         EXPECT_NE(a.log.find("File Processing Terminated"), std::string::npos) << c.what;
@@ -375,7 +271,7 @@ TEST(FusegenMain, ErrorsEndWithTheirMessageExitCodeOneAndNoJedecFile) {
 }
 
 TEST(FusegenMain, UnexpandedLogicIsFatal) {
-    FusegenRun run;
+    e2e::Run run;
     PalDesign d = l8_design({"/X = A"});
     std::string tree = fusegen_test::tree_file_text(d);
     // A * (B + C) as the parser writes it before the expand step.
@@ -383,28 +279,94 @@ TEST(FusegenMain, UnexpandedLogicIsFatal) {
     tree.replace(tree.find("3 24\n"), std::string("3 24\n4 18\n5 1 X\n4 1 A\n").size(), unexpanded);
     run.work().write("BAD.TRE", tree);
     std::vector<std::string> args = {exe_dir() + "/fusegen", "BAD.TRE", "-log"};
-    EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 1);
+    EXPECT_EQ(e2e::run_program(run.work().path(), args, run.work().file("screen.txt")), 1);
     EXPECT_NE(run.work().read("FUSEGEN.LOG").find("|> FATAL ERROR 4210"), std::string::npos);
     EXPECT_TRUE(run.work().read("BAD.JED").empty());
     EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1);
     EXPECT_EQ(access(run.work().file("BAD.XPT").c_str(), F_OK), -1);
 }
 
+// A set-up failure is fatal: nothing is assembled, neither output stays,
+// and the log still ends with both "not written" notes and the trailer.
+TEST(FusegenMain, SetupFailuresAreFatalAndLeaveNoOutputs) {
+    struct Case {
+        const char* what;
+        const char* status_line;  // the tree file's first line
+        const char* message;
+    } cases[] = {
+        {"the BPP step is pending", "BAD N N N X N N", "|> FATAL ERROR 10001"},
+        {"the EXPAND step is pending", "BAD N N N N X N", "|> FATAL ERROR 10002"},
+        {"the MINIMIZE step is pending", "BAD N N N N N X", "|> FATAL ERROR 10003"},
+        {"the design is marked as not assemblable", "BAD N N x N N N", "|> FATAL ERROR 4230"},
+    };
+    for (const auto& c : cases) {
+        e2e::Run run;
+        std::string tree = fusegen_test::tree_file_text(l8_design({"/X = A"}));
+        tree.replace(0, tree.find('\n'), c.status_line);
+        run.work().write("BAD.TRE", tree);
+        std::vector<std::string> args = {exe_dir() + "/fusegen", "BAD.TRE", "-log"};
+        EXPECT_EQ(e2e::run_program(run.work().path(), args, run.work().file("screen.txt")), 1) << c.what;
+        std::string log = run.work().read("FUSEGEN.LOG");
+        size_t fatal = log.find(c.message);
+        size_t no_listing = log.find("FUSE LISTING NOT WRITTEN.");
+        size_t no_jedec = log.find("JEDEC FILE NOT WRITTEN.");
+        size_t trailer = log.find("File Processing Terminated");
+        ASSERT_NE(fatal, std::string::npos) << c.what << "\n" << log;
+        ASSERT_NE(no_listing, std::string::npos) << c.what << "\n" << log;
+        ASSERT_NE(no_jedec, std::string::npos) << c.what << "\n" << log;
+        ASSERT_NE(trailer, std::string::npos) << c.what << "\n" << log;
+        EXPECT_TRUE(fatal < no_listing && no_listing < no_jedec && no_jedec < trailer) << c.what << "\n" << log;
+        EXPECT_EQ(access(run.work().file("BAD.XPT").c_str(), F_OK), -1) << c.what;
+        EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1) << c.what;
+    }
+}
+
+// A log name with a base name over eight characters is refused on the
+// screen before any log exists.
+TEST(FusegenMain, ALongLogNameIsFatalOnTheScreen) {
+    e2e::Run run;
+    run.work().write("BAD.TRE", fusegen_test::tree_file_text(l8_design({"/X = A"})));
+    std::vector<std::string> args = {exe_dir() + "/fusegen", "BAD.TRE", "-log", "NINECHARS.LOG"};
+    EXPECT_EQ(e2e::run_program(run.work().path(), args, run.work().file("screen.txt")), 1);
+    EXPECT_NE(run.work().read("screen.txt").find("|> FATAL ERROR 4240"), std::string::npos)
+        << run.work().read("screen.txt");
+    EXPECT_EQ(access(run.work().file("NINECHARS.LOG").c_str(), F_OK), -1);
+    EXPECT_EQ(access(run.work().file("BAD.XPT").c_str(), F_OK), -1);
+    EXPECT_EQ(access(run.work().file("BAD.JED").c_str(), F_OK), -1);
+}
+
+// A device whose description has no fuse map gets its listing and no JEDEC
+// file, and the run is clean.
+TEST(FusegenMain, ADeviceWithoutAFuseMapGetsNoJedecFile) {
+    e2e::Run run;
+    std::string pdf = vantor_test::read_file(std::string(VANTOR_TEST_SOURCE_DIR) + "/dat/PALPDF.PDF");
+    size_t entry = pdf.find("\n16L8 ");
+    ASSERT_NE(entry, std::string::npos);
+    size_t flags = pdf.find_last_of('1', pdf.find('\n', entry + 1));
+    pdf[flags] = '0';
+    run.root().write_data("PALPDF.PDF", pdf);
+    e2e::Result a = run.assemble(l8_design({"/X = A"}), "");
+    EXPECT_EQ(a.exit_code, 0) << a.log;
+    EXPECT_FALSE(a.jedec_exists);
+    EXPECT_FALSE(a.listing.empty());
+    EXPECT_EQ(a.log.find("JEDEC FILE NOT WRITTEN."), std::string::npos) << a.log;
+}
+
 TEST(FusegenMain, AFailedRunLeavesNoFuseMapOfAnEarlierRun) {
-    FusegenRun run;
-    Assembly good = run.assemble(l8_design({"/X = A"}), "");
+    e2e::Run run;
+    e2e::Result good = run.assemble(l8_design({"/X = A"}), "");
     ASSERT_EQ(good.exit_code, 0) << good.log;
     ASSERT_TRUE(good.jedec_exists);
     PalDesign unknown_device = l8_design({"/X = A"});
     unknown_device.device_number = 123;
-    Assembly bad = run.assemble(unknown_device, "");
+    e2e::Result bad = run.assemble(unknown_device, "");
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_FALSE(bad.jedec_exists);
 }
 
 TEST(FusegenMain, WarningsOnlyEndWithExitCodeTwoAndBothFiles) {
-    FusegenRun run;
-    Assembly a = run.assemble(l8_design({"/X = A"}), "", {"-xpt", "one.out", "-jed", "ONE.OUT"});
+    e2e::Run run;
+    e2e::Result a = run.assemble(l8_design({"/X = A"}), "", {"-xpt", "one.out", "-jed", "ONE.OUT"});
     EXPECT_EQ(a.exit_code, 2) << a.log;
     EXPECT_NE(a.log.find("WARNING 6020"), std::string::npos) << a.log;
     EXPECT_TRUE(a.jedec_exists);
@@ -412,13 +374,13 @@ TEST(FusegenMain, WarningsOnlyEndWithExitCodeTwoAndBothFiles) {
 }
 
 TEST(FusegenMain, NoOptionWritesAnOutputOverTheTreeFileOrTheLog) {
-    FusegenRun run;
+    e2e::Run run;
     PalDesign d = l8_design({"/X = A"});
     std::string tree = fusegen_test::tree_file_text(d);
     run.work().write("VANTOR2.TRE", tree);
     std::vector<std::string> args = {exe_dir() + "/fusegen", "-log", "vantor2.tre", "-xpt", "FUSEGEN.LOG", "-jed",
                                      "Vantor2.Tre"};
-    int code = ::run(run.work().path(), args, run.work().file("screen.txt"));
+    int code = e2e::run_program(run.work().path(), args, run.work().file("screen.txt"));
     EXPECT_EQ(code, 2);
     EXPECT_EQ(run.work().read("VANTOR2.TRE"), tree);
     std::string log = run.work().read("FUSEGEN.LOG");
@@ -429,25 +391,61 @@ TEST(FusegenMain, NoOptionWritesAnOutputOverTheTreeFileOrTheLog) {
     EXPECT_FALSE(run.work().read("BAD.JED").empty());
 }
 
+// The same file by another name (an absolute path, a way through "..", a
+// link) is the same file: no output may be written over the tree file that
+// the run reads.
+TEST(FusegenMain, AnotherNameOfTheTreeFileIsNoOutputName) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // after the program; "@" stands for the work directory
+        const char* read;               // the tree file the run reads
+        const char* warning;
+    } cases[] = {
+        {"an absolute listing name", {"-xpt", "@/vantor2.tre", "-log"}, "VANTOR2.TRE", "WARNING 6010"},
+        {"a JEDEC name through another directory", {"-jed", "sub/../Vantor2.Tre", "-log"}, "VANTOR2.TRE",
+         "WARNING 6020"},
+        {"a log name for the file behind a link", {"LINK.TRE", "-log", "BAD.TRE"}, "BAD.TRE", "WARNING 6030"},
+    };
+    for (const auto& c : cases) {
+        e2e::Run run;
+        std::string tree = fusegen_test::tree_file_text(l8_design({"/X = A"}));
+        run.work().write("BAD.TRE", tree);
+        run.work().write("VANTOR2.TRE", tree);
+        ASSERT_EQ(symlink("BAD.TRE", run.work().file("LINK.TRE").c_str()), 0);
+        ASSERT_EQ(mkdir(run.work().file("sub").c_str(), 0755), 0);
+        std::vector<std::string> args = {exe_dir() + "/fusegen"};
+        for (std::string a : c.args) {
+            if (a[0] == '@') a = run.work().path() + a.substr(1);
+            args.push_back(a);
+        }
+        EXPECT_EQ(e2e::run_program(run.work().path(), args, run.work().file("screen.txt")), 2) << c.what;
+        EXPECT_EQ(run.work().read(c.read), tree) << c.what;
+        std::string log = run.work().read("FUSEGEN.LOG");
+        EXPECT_NE(log.find(c.warning), std::string::npos) << c.what << "\n" << log;
+        EXPECT_FALSE(run.work().read("BAD.XPT").empty()) << c.what;
+        EXPECT_FALSE(run.work().read("BAD.JED").empty()) << c.what;
+    }
+}
+
 TEST(FusegenMain, ADefaultOutputOnTheTreeFileStopsTheRun) {
-    FusegenRun run;
+    e2e::Run run;
     PalDesign d = l8_design({"/X = A"});
     std::string tree = fusegen_test::tree_file_text(d);
     run.work().write("bad.jed", tree);
     std::vector<std::string> args = {exe_dir() + "/fusegen", "bad.jed", "-log"};
-    EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 1);
+    EXPECT_EQ(e2e::run_program(run.work().path(), args, run.work().file("screen.txt")), 1);
     EXPECT_EQ(run.work().read("bad.jed"), tree);
     EXPECT_NE(run.work().read("FUSEGEN.LOG").find("|> FATAL ERROR 4245"), std::string::npos);
 }
 
 TEST(FusegenMain, TheShippedExampleAssembles) {
-    FusegenRun run;
+    e2e::Run run;
     run.work().write("COUNTER.TRE", vantor_test::read_file(std::string(VANTOR_TEST_SOURCE_DIR) + "/examples/COUNTER.TRE"));
     std::vector<std::string> args = {exe_dir() + "/fusegen", "COUNTER.TRE", "-log"};
-    EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 0) << run.work().read("FUSEGEN.LOG");
+    EXPECT_EQ(e2e::run_program(run.work().path(), args, run.work().file("screen.txt")), 0) << run.work().read("FUSEGEN.LOG");
     std::string jedutil = find_program("jedutil");
     ASSERT_FALSE(jedutil.empty());
-    ::run(run.work().path(), {jedutil, "-view", "COUNTER.JED", "PAL16R4"}, run.work().file("view.txt"));
+    e2e::run_program(run.work().path(), {jedutil, "-view", "COUNTER.JED", "PAL16R4"}, run.work().file("view.txt"));
     auto decoded = parse_view(run.work().read("view.txt"));
     auto expected = parse_view("Equations:\n/rf14 := i3 + /i2 & /rf14 + i2 & rf14\n\n/o18 = i2 & rf14 & rf15\n\n"
                                "o18.oe = i4\n\n/o19 = i2\n");
@@ -463,8 +461,8 @@ TEST(FusegenMain, AnOutputThatCannotBeWrittenIsFatal) {
         const char* kept;  // the other output, which the fatal report removes
     } cases[] = {{"-jed", "BAD.XPT"}, {"-xpt", "BAD.JED"}};
     for (const auto& c : cases) {
-        FusegenRun run;
-        Assembly a = run.assemble(l8_design({"/X = A"}), "", {c.option, "/dev/full"});
+        e2e::Run run;
+        e2e::Result a = run.assemble(l8_design({"/X = A"}), "", {c.option, "/dev/full"});
         EXPECT_EQ(a.exit_code, 1) << c.option << "\n" << a.log;
         EXPECT_NE(a.log.find("|> FATAL ERROR 4220"), std::string::npos) << a.log;
         EXPECT_EQ(access(run.work().file(c.kept).c_str(), F_OK), -1) << c.option;
@@ -475,23 +473,23 @@ TEST(FusegenMain, AnOutputThatCannotBeWrittenIsFatal) {
 
 // Text from the design cannot open or end a JEDEC field.
 TEST(FusegenMain, AChipNameCannotInjectJedecFields) {
-    FusegenRun run;
+    e2e::Run run;
     PalDesign d = l8_design({"/X = A"});
     d.chip = "U*QF9*";
-    Assembly a = run.assemble(d, "PAL16L8");
+    e2e::Result a = run.assemble(d, "PAL16L8");
     ASSERT_EQ(a.exit_code, 0) << a.log;
     EXPECT_EQ(a.jedec.find("QF9*"), std::string::npos) << a.jedec;
     auto decoded = parse_view(a.decoded);
-    EXPECT_EQ(decoded["/o19 ="], parse_products("i1"));
+    EXPECT_EQ(decoded["/o19 ="], e2e::parse_equation("/o19 = i1").second);
 }
 
 // The log is opened before the design name is known; a default listing of
 // the log's name stops the run instead of writing over the log.
 TEST(FusegenMain, ADefaultListingOnTheLogStopsTheRun) {
-    FusegenRun run;
+    e2e::Run run;
     run.work().write("BAD.TRE", fusegen_test::tree_file_text(l8_design({"/X = A"})));
     std::vector<std::string> args = {exe_dir() + "/fusegen", "BAD.TRE", "-log", "bad.xpt"};
-    EXPECT_EQ(::run(run.work().path(), args, run.work().file("screen.txt")), 1);
+    EXPECT_EQ(e2e::run_program(run.work().path(), args, run.work().file("screen.txt")), 1);
     std::string log = run.work().read("bad.xpt");
     EXPECT_NE(log.find("|> FATAL ERROR 4245"), std::string::npos) << log;
     EXPECT_NE(log.find("File Processing Terminated"), std::string::npos) << log;

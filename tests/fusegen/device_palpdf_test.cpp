@@ -83,8 +83,9 @@ TEST(DevicePalpdf, EveryDeviceLoadsWithItsPublicArchitecture) {
         std::vector<int16_t> columns;
         for (int16_t pin = 1; pin <= c.pins; ++pin) {
             int16_t column = pair_second(pin);
-            if (pin == c.gnd || pin == c.vcc || (c.clock_pin && (pin == c.clock_pin || pin == c.enable_pin)))
+            if (pin == c.gnd || pin == c.vcc || (c.clock_pin && (pin == c.clock_pin || pin == c.enable_pin))) {
                 EXPECT_EQ(column, 0) << "pin " << pin;
+            }
             if (column) columns.push_back(column);
         }
         std::sort(columns.begin(), columns.end());

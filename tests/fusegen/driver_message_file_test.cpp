@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -84,6 +85,75 @@ TEST(FusegenMessageFile, HoldsEveryNumberTheCodeIssues) {
     EXPECT_TRUE(missing.empty()) << "not in FUSEGEN.MSG:\n" << list;
 }
 
+// The texts of the message file by number.
+std::map<int, std::string> message_file_texts() {
+    std::map<int, std::string> texts;
+    std::istringstream in(read_text(std::filesystem::path(VANTOR_TEST_SOURCE_DIR) / "dat" / "FUSEGEN.MSG"));
+    std::string line;
+    while (std::getline(in, line)) {
+        int number = 0, used = 0;
+        if (std::sscanf(line.c_str(), "%d%n", &number, &used) == 1) texts[number] = line.substr(static_cast<size_t>(used));
+    }
+    return texts;
+}
+
+// Arguments at the top level of a call's argument text.
+std::vector<std::string> split_arguments(const std::string& args) {
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {  // the last character is the closing parenthesis
+        char c = args[i];
+        if (c == '"' && (i == 0 || args[i - 1] != '\\')) quoted = !quoted;
+        if (!quoted && (c == '(' || c == '{' || c == '[')) ++depth;
+        if (!quoted && (c == ')' || c == '}' || c == ']')) --depth;
+        if (!quoted && depth == 0 && c == ',') {
+            parts.emplace_back();
+            continue;
+        }
+        parts.back() += c;
+    }
+    for (auto& part : parts) {
+        size_t a = part.find_first_not_of(" \n");
+        size_t b = part.find_last_not_of(" \n");
+        part = a == std::string::npos ? std::string() : part.substr(a, b - a + 1);
+    }
+    return parts;
+}
+
+// A conversion without an argument prints whatever the message system has
+// left, and an argument in front of the ones the text names prints the wrong
+// thing: each call passes what its text converts, in order.
+TEST(FusegenMessageFile, EachCallPassesWhatItsTextConverts) {
+    std::map<int, std::string> texts = message_file_texts();
+    std::regex callee(R"(\b(msg_print|msg_error|msg_fatal|msg_warning|msg_report)\s*\()");
+    std::regex conversion(R"(%-?[0-9]*l?[sdc])");
+    std::string faults;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VANTOR_TEST_SOURCE_DIR) / "fusegen")) {
+        if (entry.path().extension() != ".cpp") continue;
+        std::string source = read_text(entry.path());
+        for (std::sregex_iterator it(source.begin(), source.end(), callee), end; it != end; ++it) {
+            size_t at = static_cast<size_t>(it->position() + it->length());
+            std::string args = call_arguments(source.substr(at - 1), std::regex(R"(^\()")).front();
+            std::vector<std::string> parts = split_arguments(args);
+            bool print = (*it)[1] == "msg_print";
+            size_t number_at = print ? 0 : 1;
+            if (parts.size() <= number_at) continue;
+            const std::string& number = parts[number_at];
+            if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+            auto text = texts.find(std::stoi(number));
+            if (text == texts.end() || std::stoi(number) == 0) continue;
+            size_t conversions = static_cast<size_t>(std::distance(
+                std::sregex_iterator(text->second.begin(), text->second.end(), conversion), std::sregex_iterator()));
+            size_t passed = parts.size() - number_at - 1;
+            if (conversions != passed)
+                faults += entry.path().filename().string() + ": " + number + " passes " + std::to_string(passed) +
+                          ", converts " + std::to_string(conversions) + "\n";
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
 TEST(FusegenMessageFile, ErrorTextsBeginWithTheMarkerAndLinesFit) {
     std::istringstream in(read_text(std::filesystem::path(VANTOR_TEST_SOURCE_DIR) / "dat" / "FUSEGEN.MSG"));
     std::string line;
@@ -94,7 +164,9 @@ TEST(FusegenMessageFile, ErrorTextsBeginWithTheMarkerAndLinesFit) {
         // The text from behind the number with its line end fits 79 characters.
         EXPECT_LE(line.size() - text + 1, 79u) << line;
         bool error_text = line.find("ERROR") != std::string::npos;
-        if (error_text) EXPECT_EQ(line.compare(text + 1, 2, "|>"), 0) << line;
+        if (error_text) {
+            EXPECT_EQ(line.compare(text + 1, 2, "|>"), 0) << line;
+        }
     }
 }
 

@@ -171,6 +171,15 @@ TEST(DesignTextExpressions, SuppressingFlagsKeepAnOrOnOneLine) {
     }
 }
 
+TEST(DesignTextExpressions, AnOrStaysOnItsLineAfterANestedBracketCloses) {
+    // The XOR is bracketed under the "*"; inside it a bracketed OR opens and
+    // closes before the XOR's own term, which must still not break.
+    const TreeNode inner = E(17, {E(16, {N("A"), N("B")}), N("C")});
+    EXPECT_EQ(expression_text(E(17, {E(14, {inner, N("D")}), N("E")})), "((A +  B) * C :+:  D) * E");
+    EXPECT_EQ(expression_text(E(33, {E(14, {E(33, {N("A")}), N("D")})})), "((A) :+:  D)");
+    EXPECT_EQ(src_state().in_parentheses, 0);
+}
+
 TEST(DesignTextExpressions, RadixNumberCountsExactlyWhatIsWritten) {
     int16_t column = 0;
     const std::string text = expression_text(E(604, {N("FF")}), 0, 10, &column);

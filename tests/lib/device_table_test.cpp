@@ -260,4 +260,46 @@ TEST(ProductDeviceTables, EveryTranslatorDeviceHasItsNumberAndPins) {
     EXPECT_EQ(dev_entry().first_pins, (List{25, 26, 27, 28, 29, 30, 31, 32}));
 }
 
+// The number search reads every line after the first section's heading as a
+// device row, later "#" lines and headings included: a heading whose columns
+// 13 to 15 read as "YES" or as counts would swallow the rows below it.
+TEST(ProductDeviceTables, NoLineButADeviceRowAnnouncesExtraLines) {
+    std::string text = vantor_test::read_file(kProduct);
+    ASSERT_FALSE(text.empty());
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t nl = text.find('\n', at);
+        if (nl == std::string::npos) nl = text.size();
+        std::string line = text.substr(at, nl - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = nl + 1;
+    }
+    size_t first = 0;
+    while (first < lines.size() && (lines[first].empty() || lines[first][0] != '#')) ++first;
+    ASSERT_LT(first + 2, lines.size());
+    auto is_count = [](const std::string& s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos && std::stoi(s) > 0;
+    };
+    // The first "#" line and the heading behind it are passed over.
+    for (size_t i = first + 2; i < lines.size(); ++i) {
+        std::vector<std::string> fields;
+        size_t at = 0;
+        while (fields.size() < 15) {
+            at = lines[i].find_first_not_of(" \t", at);
+            if (at == std::string::npos) break;
+            size_t end = lines[i].find_first_of(" \t", at);
+            if (end == std::string::npos) end = lines[i].size();
+            fields.push_back(lines[i].substr(at, end - at));
+            at = end;
+        }
+        fields.resize(15);
+        bool announces = fields[12] == "YES" || is_count(fields[13]) || is_count(fields[14]);
+        bool device_row = is_count(fields[0]) && (fields[1].rfind("PAL", 0) == 0 || fields[1].rfind("PLS", 0) == 0);
+        if (announces) {
+            EXPECT_TRUE(device_row) << "line " << i + 1 << ": " << lines[i];
+        }
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -162,10 +164,10 @@ TEST_F(Options, TranslatorUndeclaredNameEndsWithExitCode1) {
         {
             program_profile_set(VantorProgram::Langconv);
             opt_define({"-in"});
-            opt_set_invalid_flag_handler([](const std::string& name) {
-                std::fprintf(stderr, " ERROR >>  Invalid flag %s\nhelp text\n", name.c_str());
-                std::exit(1);
-            });
+            // The complaint comes before the help text, and the program ends
+            // with exit code 1 even when the handler returns.
+            ::dup2(2, 1);
+            opt_set_invalid_flag_handler([](const std::string&) { std::fputs("help text\n", stdout); });
             opt_given("-zz");
         },
         ::testing::ExitedWithCode(1), " ERROR >>  Invalid flag -zz\nhelp text\n");

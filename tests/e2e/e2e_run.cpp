@@ -1,0 +1,230 @@
+#include "tests/e2e/e2e_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+namespace e2e {
+
+std::string exe_dir() {
+    const char* dir = std::getenv("VANTOR_EXE");
+    return dir ? dir : VANTOR_TEST_ROOT "/exe";
+}
+
+int run_program(const std::string& directory, const std::vector<std::string>& args, const std::string& output_file) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        int null_in = open("/dev/null", O_RDONLY);
+        if (null_in >= 0) dup2(null_in, 0);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string find_program(const std::string& name) {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/games", "/bin"}) {
+        std::string path = std::string(dir) + "/" + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+namespace {
+
+
+Products parse_products(const std::string& right) {
+    Products products;
+    std::string part;
+    std::istringstream in(right);
+    while (std::getline(in, part, '+')) {
+        std::set<std::string> literals;
+        std::istringstream words(part);
+        std::string word;
+        while (words >> word)
+            if (word != "&") literals.insert(word);
+        if (!literals.empty()) products.insert(literals);
+    }
+    return products;
+}
+
+}  // namespace
+
+std::map<std::string, Products> parse_view(const std::string& text) {
+    std::map<std::string, Products> equations;
+    std::istringstream in(text);
+    std::string line, left, right;
+    bool inside = false;
+    auto flush = [&] {
+        if (!left.empty()) equations[left] = parse_products(right);
+        left.clear();
+        right.clear();
+    };
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("Equations:", 0) == 0) {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        if (line.empty()) {
+            flush();
+            continue;
+        }
+        if (line[0] == ' ') {
+            right += " " + line;
+            continue;
+        }
+        flush();
+        size_t op = line.find(":= ");
+        size_t width = 3;
+        if (op == std::string::npos) {
+            op = line.find("= ");
+            width = 2;
+        }
+        if (op == std::string::npos) {
+            op = line.find_last_of('=');
+            width = 1;
+        }
+        if (op == std::string::npos) continue;
+        left = line.substr(0, op);
+        while (!left.empty() && left.back() == ' ') left.pop_back();
+        left += line.compare(op, 2, ":=") == 0 ? " :=" : " =";
+        right = line.substr(op + width);
+    }
+    flush();
+    return equations;
+}
+
+std::pair<std::string, Products> parse_equation(const std::string& text) {
+    auto parsed = parse_view("Equations:\n" + text + "\n");
+    if (parsed.size() != 1) return {};
+    return *parsed.begin();
+}
+
+Run::Run() {
+    for (const char* name : {"FUSEGEN.MSG", "PALPDF.PDF", "parse.msg"})
+        root_.copy_data(std::string(VANTOR_TEST_SOURCE_DIR) + "/dat/" + name, name);
+}
+
+Result Run::assemble(const fusegen_test::PalDesign& design, const std::string& jedutil_device,
+                     const std::vector<std::string>& extra_args, const std::string& tree_extra) {
+    std::string tree = fusegen_test::tree_file_text(design);
+    if (!tree_extra.empty()) {
+        size_t at = tree.find("-3 -3\n");
+        if (at != std::string::npos) tree.insert(at + 6, tree_extra);
+    }
+    work_.write(design.name + ".TRE", tree);
+    std::vector<std::string> args = {exe_dir() + "/fusegen", design.name + ".TRE", "-log"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    Result result;
+    result.exit_code = run_program(work_.path(), args, work_.file("screen.txt"));
+    result.log = work_.read("FUSEGEN.LOG");
+    result.listing_exists = access(work_.file(design.name + ".XPT").c_str(), F_OK) == 0;
+    result.listing = work_.read(design.name + ".XPT");
+    result.jedec_exists = access(work_.file(design.name + ".JED").c_str(), F_OK) == 0;
+    result.jedec = work_.read(design.name + ".JED");
+    if (result.jedec_exists && !jedutil_device.empty()) {
+        std::string jedutil = find_program("jedutil");
+        if (!jedutil.empty()) {
+            run_program(work_.path(), {jedutil, "-view", design.name + ".JED", jedutil_device}, work_.file("view.txt"));
+            result.decoded = work_.read("view.txt");
+        }
+    }
+    return result;
+}
+
+std::string jedec_fuses(const std::string& jedec, int fuse_count) {
+    std::string fuses(static_cast<size_t>(fuse_count), '?');
+    size_t stx = jedec.find('\x02');
+    size_t etx = jedec.find('\x03');
+    if (stx == std::string::npos || etx == std::string::npos) return fuses;
+    std::string body = jedec.substr(stx + 1, etx - stx - 1);
+    size_t pos = 0;
+    while ((pos = body.find('L', pos)) != std::string::npos) {
+        bool field_start = pos == 0 || body[pos - 1] == '\n' || body[pos - 1] == '*';
+        size_t end = body.find('*', pos);
+        if (!field_start || end == std::string::npos) {
+            ++pos;
+            continue;
+        }
+        size_t i = pos + 1;
+        int address = 0;
+        while (i < end && std::isdigit(static_cast<unsigned char>(body[i]))) address = address * 10 + (body[i++] - '0');
+        for (; i < end; ++i) {
+            char c = body[i];
+            if (c != '0' && c != '1') continue;
+            if (address < fuse_count) fuses[static_cast<size_t>(address)] = c;
+            ++address;
+        }
+        pos = end;
+    }
+    return fuses;
+}
+
+std::string listing_array_fuses(const std::string& listing, int rows, int columns) {
+    std::string fuses;
+    std::istringstream in(listing);
+    std::string line;
+    int next_row = 0;
+    while (std::getline(in, line) && next_row < rows) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() < 5 || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        if (std::stoi(line) != next_row || line.size() < 5 || line.substr(0, 5).find_first_not_of("0123456789 ") != std::string::npos)
+            continue;
+        std::string cells;
+        for (size_t i = 5; i < line.size(); ++i)
+            if (line[i] == 'X' || line[i] == '-') cells += line[i];
+        if (static_cast<int>(cells.size()) < columns) continue;
+        for (int c = 0; c < columns; ++c) fuses += cells[static_cast<size_t>(c)] == '-' ? '1' : '0';
+        ++next_row;
+    }
+    return fuses;
+}
+
+std::vector<std::string> pins20(std::map<int, std::string> named) {
+    std::vector<std::string> pins(20, "NC");
+    pins[9] = "GND";
+    pins[19] = "VCC";
+    for (auto& [pin, name] : named) pins[static_cast<size_t>(pin - 1)] = name;
+    return pins;
+}
+
+std::vector<std::string> pins24(std::map<int, std::string> named) {
+    std::vector<std::string> pins(24, "NC");
+    pins[11] = "GND";
+    pins[23] = "VCC";
+    for (auto& [pin, name] : named) pins[static_cast<size_t>(pin - 1)] = name;
+    return pins;
+}
+
+std::vector<int> reported_numbers(const std::string& log) {
+    std::vector<int> numbers;
+    for (const char* word : {"ERROR ", "WARNING "}) {
+        size_t pos = 0;
+        std::string w = word;
+        while ((pos = log.find(w, pos)) != std::string::npos) {
+            pos += w.size();
+            if (pos < log.size() && std::isdigit(static_cast<unsigned char>(log[pos]))) numbers.push_back(std::stoi(log.substr(pos)));
+        }
+    }
+    return numbers;
+}
+
+}  // namespace e2e

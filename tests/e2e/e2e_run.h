@@ -1,0 +1,66 @@
+// Running FUSEGEN end to end for the architecture-fuse devices: a design as
+// a tree file under a temporary product root, the outputs read back, the
+// JEDEC file decoded by jedutil, and the fuse values of the .JED by number.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/pal_design.h"
+#include "tests/support/temp_root.h"
+
+namespace e2e {
+
+// The directory of the built programs.
+std::string exe_dir();
+// Runs a program from an argument vector in a directory, standard input
+// empty; standard output and error go to the named file. The exit code.
+int run_program(const std::string& directory, const std::vector<std::string>& args, const std::string& output_file);
+// The full path of an installed program ("jedutil"), empty when missing.
+std::string find_program(const std::string& name);
+
+struct Result {
+    int exit_code = -1;
+    std::string log;
+    std::string listing;
+    bool listing_exists = false;
+    std::string jedec;
+    bool jedec_exists = false;
+    std::string decoded;  // jedutil -view
+};
+
+// The products of one decoded equation, each a set of literals.
+using Products = std::set<std::set<std::string>>;
+// jedutil's "Equations:" section: "LEFT =" or "LEFT :=" to its products.
+std::map<std::string, Products> parse_view(const std::string& text);
+// One expected equation in jedutil's notation ("o19 = i2 & /i3 + i4").
+std::pair<std::string, Products> parse_equation(const std::string& text);
+
+class Run {
+public:
+    Run();
+    // tree_extra is inserted after the pin list (SIGNATURE or COLLECTOR blocks).
+    Result assemble(const fusegen_test::PalDesign& design, const std::string& jedutil_device,
+                    const std::vector<std::string>& extra_args = {}, const std::string& tree_extra = "");
+    const vantor_test::TempDir& work() const { return work_; }
+    const vantor_test::TempProductRoot& root() const { return root_; }
+
+private:
+    vantor_test::TempProductRoot root_;
+    vantor_test::TempDir work_;
+};
+
+// The fuse values of a JEDEC file by fuse number ('0' or '1'), from its L fields.
+std::string jedec_fuses(const std::string& jedec, int fuse_count);
+// The fuse map of a listing as the .JED would hold it: "X" 0, "-" 1, row by row.
+std::string listing_array_fuses(const std::string& listing, int rows, int columns);
+
+std::vector<std::string> pins20(std::map<int, std::string> named);
+std::vector<std::string> pins24(std::map<int, std::string> named);
+
+// The message numbers of the log's reports ("ERROR 3120" and the like).
+std::vector<int> reported_numbers(const std::string& log);
+
+}  // namespace e2e
