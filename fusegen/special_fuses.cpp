@@ -391,7 +391,8 @@ void rule_reg_latch() {
             return (pin_types(pin) & static_cast<uint32_t>(prop(330, pin)) & PIN_TYPE_LATCH) != 0;
         };
         int16_t a = 0, b = 0;
-        bool pair_latched = macrocell_pair(i, &a, &b) != 0 && b != 0 && a != i && used(a) && latched(a);
+        bool pair_latched =
+            macrocell_pair(i, &a, &b) != 0 && b != 0 && a != i && (has_eq(a, 'B') || (used(a) && latched(a)));
         if (has_eq(i, 'B') || (used(i) && latched(i)) || pair_latched) {
             if (entry_of(i)) set_first(programmed());
         }
