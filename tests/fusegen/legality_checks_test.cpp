@@ -76,6 +76,16 @@ TEST_F(TermChecks, ChecksLeaveTheEquationCurrent) {
     EXPECT_EQ(current_output_pin(), 19);
 }
 
+// An equation complemented both by the device's rule and by De Morgan is
+// announced with both warnings, each followed by its echo.
+TEST_F(TermChecks, BothComplementWarningsAreGiven) {
+    equation_with_terms('A', 24, 1);
+    set_attribute(ATTR_DEVICE_COMPLEMENT);
+    set_attribute(ATTR_DE_MORGAN);
+    check_equation(19, 'A');
+    EXPECT_EQ(msg_warning_count(), 2);
+}
+
 TEST_F(TermChecks, KindsFollowTheDevice) {
     load("22V10");
     EXPECT_TRUE(kind_supported('A', 23));
