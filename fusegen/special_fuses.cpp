@@ -1,5 +1,6 @@
 #include "fusegen/special_fuses.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -570,11 +571,14 @@ SpecialBits special_text_bits(const std::string& text, bool allow_characters, in
         if (valid) return special_text_bits(digits, allow_characters, fuse_count);
     } else if (numeric_alphabet && text.find_first_not_of("0123456789") == std::string::npos) {
         out.ok = true;
-        if (text.size() > 15) {
+        // Leading zeros add nothing to the value; what is left must stay
+        // below 10 to the power 15.
+        const std::string significant = text.substr(std::min(text.find_first_not_of('0'), text.size()));
+        if (significant.size() > 15) {
             out.decimal_out_of_range = true;
             return out;
         }
-        unsigned long long value = std::stoull(text);
+        unsigned long long value = significant.empty() ? 0 : std::stoull(significant);
         if (value >= 1000000000000000ULL) {
             out.decimal_out_of_range = true;
             return out;

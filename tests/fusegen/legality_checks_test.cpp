@@ -279,6 +279,8 @@ TEST(SpecialTextBits, SignatureAndCollectorValues) {
         {"ABC", false, 3, false, false, ""},
         {"1000000000000000", true, 64, true, true, ""},
         {"999999999999999", true, 64, true, false, nullptr},
+        {"00000000000000000006", true, 8, true, false, "011"},  // leading zeros add no value
+        {"000", true, 8, true, false, ""},
         {"#hG1", true, 8, true, false, nullptr},  // no number: its characters
     };
     for (const Case& c : cases) {
