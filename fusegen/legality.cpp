@@ -351,7 +351,9 @@ void check_equation(int16_t pin, char kind) {
     if (has(ATTR_DEVICE_COMPLEMENT) && !has(ATTR_COMPLEMENT_NOT_APPLIED)) {
         msg_warning(1, 6120, name(pin), equation_kind_name(kind));
         echo_equation(kind, pin);
-    } else if (has(ATTR_DE_MORGAN) && !has(ATTR_AS_WRITTEN)) {
+        reselect(pin, kind);
+    }
+    if (has(ATTR_DE_MORGAN) && !has(ATTR_AS_WRITTEN)) {
         msg_warning(1, 6130, name(pin), equation_kind_name(kind));
         echo_equation_inverted(kind, pin);
     }

@@ -1,5 +1,6 @@
 #include "fusegen/special_fuses.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -391,7 +392,8 @@ void rule_reg_latch() {
             return (pin_types(pin) & static_cast<uint32_t>(prop(330, pin)) & PIN_TYPE_LATCH) != 0;
         };
         int16_t a = 0, b = 0;
-        bool pair_latched = macrocell_pair(i, &a, &b) != 0 && b != 0 && a != i && used(a) && latched(a);
+        bool pair_latched =
+            macrocell_pair(i, &a, &b) != 0 && b != 0 && a != i && (has_eq(a, 'B') || (used(a) && latched(a)));
         if (has_eq(i, 'B') || (used(i) && latched(i)) || pair_latched) {
             if (entry_of(i)) set_first(programmed());
         }
@@ -569,11 +571,14 @@ SpecialBits special_text_bits(const std::string& text, bool allow_characters, in
         if (valid) return special_text_bits(digits, allow_characters, fuse_count);
     } else if (numeric_alphabet && text.find_first_not_of("0123456789") == std::string::npos) {
         out.ok = true;
-        if (text.size() > 15) {
+        // Leading zeros add nothing to the value; what is left must stay
+        // below 10 to the power 15.
+        const std::string significant = text.substr(std::min(text.find_first_not_of('0'), text.size()));
+        if (significant.size() > 15) {
             out.decimal_out_of_range = true;
             return out;
         }
-        unsigned long long value = std::stoull(text);
+        unsigned long long value = significant.empty() ? 0 : std::stoull(significant);
         if (value >= 1000000000000000ULL) {
             out.decimal_out_of_range = true;
             return out;

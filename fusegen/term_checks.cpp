@@ -215,10 +215,9 @@ void term_count_check(int16_t pin, char kind) {
         int16_t owner = prop(45, pin);
         if (kind == 'A' || kind == 'E' || kind == 'Q') {
             if (owner != 0 && owner != pin && select_pin(owner)) {
-                if (find_equation('E') || find_equation('B') || find_equation('A')) {
-                    other = owner;
+                other = owner;
+                if (find_equation('E') || find_equation('B') || find_equation('A'))
                     lefts = static_cast<int16_t>(lefts + current()->left_count);
-                }
             }
         } else {
             char sibling = ' ';

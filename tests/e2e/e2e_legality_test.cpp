@@ -93,8 +93,12 @@ TEST(E2eLegality, EachBrokenRuleIsReported) {
         EXPECT_EQ(r.exit_code, c.exit_code) << r.log;
         EXPECT_EQ(r.listing_exists, c.listing);
         EXPECT_EQ(r.jedec_exists, c.jedec);
-        if (c.log_text) EXPECT_NE(r.log.find(c.log_text), std::string::npos) << r.log;
-        if (c.exit_code == 1 && c.reports.empty()) EXPECT_NE(r.log.find("ERROR count: 1"), std::string::npos) << r.log;
+        if (c.log_text) {
+            EXPECT_NE(r.log.find(c.log_text), std::string::npos) << r.log;
+        }
+        if (c.exit_code == 1 && c.reports.empty()) {
+            EXPECT_NE(r.log.find("ERROR count: 1"), std::string::npos) << r.log;
+        }
     }
 }
 

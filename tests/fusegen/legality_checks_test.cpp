@@ -76,6 +76,16 @@ TEST_F(TermChecks, ChecksLeaveTheEquationCurrent) {
     EXPECT_EQ(current_output_pin(), 19);
 }
 
+// An equation complemented both by the device's rule and by De Morgan is
+// announced with both warnings, each followed by its echo.
+TEST_F(TermChecks, BothComplementWarningsAreGiven) {
+    equation_with_terms('A', 24, 1);
+    set_attribute(ATTR_DEVICE_COMPLEMENT);
+    set_attribute(ATTR_DE_MORGAN);
+    check_equation(19, 'A');
+    EXPECT_EQ(msg_warning_count(), 2);
+}
+
 TEST_F(TermChecks, KindsFollowTheDevice) {
     load("22V10");
     EXPECT_TRUE(kind_supported('A', 23));
@@ -269,6 +279,8 @@ TEST(SpecialTextBits, SignatureAndCollectorValues) {
         {"ABC", false, 3, false, false, ""},
         {"1000000000000000", true, 64, true, true, ""},
         {"999999999999999", true, 64, true, false, nullptr},
+        {"00000000000000000006", true, 8, true, false, "011"},  // leading zeros add no value
+        {"000", true, 8, true, false, ""},
         {"#hG1", true, 8, true, false, nullptr},  // no number: its characters
     };
     for (const Case& c : cases) {
