@@ -70,7 +70,13 @@ std::map<std::string, Products> parse_view(const std::string& text) {
     std::string line, left, right;
     bool inside = false;
     auto flush = [&] {
-        if (!left.empty()) equations[left] = parse_products(right);
+        size_t split = right.find(":+:");
+        if (!left.empty() && split != std::string::npos) {
+            equations[left] = parse_products(right.substr(0, split));
+            equations[left.substr(0, left.rfind(' ')) + " :+:"] = parse_products(right.substr(split + 3));
+        } else if (!left.empty()) {
+            equations[left] = parse_products(right);
+        }
         left.clear();
         right.clear();
     };

@@ -25,7 +25,8 @@ struct Result {
 
 // The products of one decoded equation, each a set of literals.
 using Products = std::set<std::set<std::string>>;
-// jedutil's "Equations:" section: "LEFT =" or "LEFT :=" to its products.
+// jedutil's "Equations:" section: "LEFT =" or "LEFT :=" to its products. The
+// second sum of a split sum ("A + B :+: C") goes under "LEFT :+:".
 std::map<std::string, Products> parse_view(const std::string& text);
 // One expected equation in jedutil's notation ("o19 = i2 & /i3 + i4").
 std::pair<std::string, Products> parse_equation(const std::string& text);
