@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -152,6 +153,24 @@ Result Run::assemble(const fusegen_test::PalDesign& design, const std::string& j
         }
     }
     return result;
+}
+
+std::string Run::view(const std::string& jedec, const std::string& jedutil_device) {
+    std::string jedutil = find_program("jedutil");
+    if (jedutil.empty()) return "";
+    work_.write("OWN.JED", jedec);
+    run_program(work_.path(), {jedutil, "-view", "OWN.JED", jedutil_device}, work_.file("own-view.txt"));
+    return work_.read("own-view.txt");
+}
+
+std::string jedec_text(const std::string& fuses) {
+    std::string text = "\x02\r\n*QF" + std::to_string(fuses.size()) + "*F0*\r\n";
+    for (size_t at = 0; at < fuses.size(); at += 32) {
+        char address[16];
+        std::snprintf(address, sizeof address, "L%05zu ", at);
+        text += address + fuses.substr(at, 32) + "*\r\n";
+    }
+    return text + "\x03" + "0000";
 }
 
 std::string jedec_fuses(const std::string& jedec, int fuse_count) {

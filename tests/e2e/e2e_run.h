@@ -37,6 +37,8 @@ public:
     // tree_extra is inserted after the pin list (SIGNATURE or COLLECTOR blocks).
     Result assemble(const fusegen_test::PalDesign& design, const std::string& jedutil_device,
                     const std::vector<std::string>& extra_args = {}, const std::string& tree_extra = "");
+    // jedutil -view of a JEDEC text of one's own (empty without jedutil).
+    std::string view(const std::string& jedec, const std::string& jedutil_device);
     const vantor_test::TempDir& work() const { return work_; }
 
 private:
@@ -46,6 +48,8 @@ private:
 
 // The fuse values of a JEDEC file by fuse number ('0' or '1'), from its L fields.
 std::string jedec_fuses(const std::string& jedec, int fuse_count);
+// A plain JEDEC text (no checksums) holding these fuse values.
+std::string jedec_text(const std::string& fuses);
 // The fuse map of a listing as the .JED would hold it: "X" 0, "-" 1, row by row.
 std::string listing_array_fuses(const std::string& listing, int rows, int columns);
 

@@ -117,6 +117,7 @@ TEST(E2eXor, EveryOutputDecodesToTheDesign) {
         ASSERT_FALSE(r.decoded.empty());
         expect_decoded(r, expected);
         EXPECT_NE(r.jedec.find("QF1600*"), std::string::npos) << r.jedec;
+        EXPECT_EQ(e2e::listing_array_fuses(r.listing, 40, 40), e2e::jedec_fuses(r.jedec, 1600));
     }
 }
 
