@@ -99,10 +99,12 @@ TEST(E2eXor, EveryOutputDecodesToTheDesign) {
         }
         for (size_t k = 0; k < dev.combinatorial.size(); ++k) {
             const std::string o = std::to_string(dev.combinatorial[k]);
-            d.equations.push_back("/O" + o + " = I" + in(k) + " + /I" + in(k + 1) + " + I" + in(k + 2) + " * I" +
-                                  in(k + 3));
-            expected.push_back("/o" + o + " = i" + in(k) + " + /i" + in(k + 1) + " + i" + in(k + 2) + " & i" +
-                               in(k + 3));
+            // Each takes the next one's feedback, so every output column is decoded.
+            const std::string fed = std::to_string(dev.combinatorial[(k + 1) % dev.combinatorial.size()]);
+            d.equations.push_back("/O" + o + " = I" + in(k) + " + /I" + in(k + 1) + " + I" + in(k + 2) + " * O" +
+                                  fed);
+            expected.push_back("/o" + o + " = i" + in(k) + " + /i" + in(k + 1) + " + i" + in(k + 2) + " & o" +
+                               fed);
             if (k % 2 == 0) {
                 d.equations.push_back("O" + o + ".TRST = /I" + in(k + 4));
                 expected.push_back("o" + o + ".oe = /i" + in(k + 4));
