@@ -120,6 +120,11 @@ TEST(E2eXor, EveryOutputDecodesToTheDesign) {
         expect_decoded(r, expected);
         EXPECT_NE(r.jedec.find("QF1600*"), std::string::npos) << r.jedec;
         EXPECT_EQ(e2e::listing_array_fuses(r.listing, 40, 40), e2e::jedec_fuses(r.jedec, 1600));
+        // The split sums read one equation at a time give the same map.
+        e2e::Run one_by_one;
+        e2e::Result o = one_by_one.assemble(d, "", {"-1eqn"});
+        EXPECT_EQ(o.exit_code, 0) << o.log;
+        EXPECT_EQ(o.jedec, r.jedec);
     }
 }
 
