@@ -431,6 +431,11 @@ void polarity_checks(int16_t pin, char kind) {
             if (first_of_pair && !output_equation_has_attribute(second, 'A', ATTR_DECLARED_POLARITY) &&
                 current_has(ATTR_DECLARED_POLARITY))
                 toggle_inversion(pin);
+            // An unpaired register fed by two sums through an inverting output
+            // and no polarity fuse cannot give a plain sum in the declared
+            // polarity: without this it would be assembled inverted. Split
+            // sums have their own polarity check.
+            if (kind == 'E' && !pair.paired && !current_has(ATTR_SPLIT_SUM)) fixed_polarity_rule(90);
             return;
         }
         case 'J':

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -72,7 +73,13 @@ std::map<std::string, Products> parse_view(const std::string& text) {
     std::string line, left, right;
     bool inside = false;
     auto flush = [&] {
-        if (!left.empty()) equations[left] = parse_products(right);
+        size_t split = right.find(":+:");
+        if (!left.empty() && split != std::string::npos) {
+            equations[left] = parse_products(right.substr(0, split));
+            equations[left.substr(0, left.rfind(' ')) + " :+:"] = parse_products(right.substr(split + 3));
+        } else if (!left.empty()) {
+            equations[left] = parse_products(right);
+        }
         left.clear();
         right.clear();
     };
@@ -148,6 +155,24 @@ Result Run::assemble(const fusegen_test::PalDesign& design, const std::string& j
         }
     }
     return result;
+}
+
+std::string Run::view(const std::string& jedec, const std::string& jedutil_device) {
+    std::string jedutil = find_program("jedutil");
+    if (jedutil.empty()) return "";
+    work_.write("OWN.JED", jedec);
+    run_program(work_.path(), {jedutil, "-view", "OWN.JED", jedutil_device}, work_.file("own-view.txt"));
+    return work_.read("own-view.txt");
+}
+
+std::string jedec_text(const std::string& fuses) {
+    std::string text = "\x02\r\n*QF" + std::to_string(fuses.size()) + "*F0*\r\n";
+    for (size_t at = 0; at < fuses.size(); at += 32) {
+        char address[16];
+        std::snprintf(address, sizeof address, "L%05zu ", at);
+        text += address + fuses.substr(at, 32) + "*\r\n";
+    }
+    return text + "\x03" + "0000";
 }
 
 std::string jedec_fuses(const std::string& jedec, int fuse_count) {

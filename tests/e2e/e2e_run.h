@@ -33,7 +33,8 @@ struct Result {
 
 // The products of one decoded equation, each a set of literals.
 using Products = std::set<std::set<std::string>>;
-// jedutil's "Equations:" section: "LEFT =" or "LEFT :=" to its products.
+// jedutil's "Equations:" section: "LEFT =" or "LEFT :=" to its products. The
+// second sum of a split sum ("A + B :+: C") goes under "LEFT :+:".
 std::map<std::string, Products> parse_view(const std::string& text);
 // One expected equation in jedutil's notation ("o19 = i2 & /i3 + i4").
 std::pair<std::string, Products> parse_equation(const std::string& text);
@@ -44,6 +45,8 @@ public:
     // tree_extra is inserted after the pin list (SIGNATURE or COLLECTOR blocks).
     Result assemble(const fusegen_test::PalDesign& design, const std::string& jedutil_device,
                     const std::vector<std::string>& extra_args = {}, const std::string& tree_extra = "");
+    // jedutil -view of a JEDEC text of one's own (empty without jedutil).
+    std::string view(const std::string& jedec, const std::string& jedutil_device);
     const vantor_test::TempDir& work() const { return work_; }
     const vantor_test::TempProductRoot& root() const { return root_; }
 
@@ -54,6 +57,8 @@ private:
 
 // The fuse values of a JEDEC file by fuse number ('0' or '1'), from its L fields.
 std::string jedec_fuses(const std::string& jedec, int fuse_count);
+// A plain JEDEC text (no checksums) holding these fuse values.
+std::string jedec_text(const std::string& fuses);
 // The fuse map of a listing as the .JED would hold it: "X" 0, "-" 1, row by row.
 std::string listing_array_fuses(const std::string& listing, int rows, int columns);
 

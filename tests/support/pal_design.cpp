@@ -75,7 +75,15 @@ void equation(std::ostringstream& out, const std::string& text) {
         left = left.substr(0, dot);
     }
     out << level << " 1 " << left << "\n";
-    chain(out, 4, 16, split(right, '+'), 0, product);
+    size_t xor_at = right.find(":+:");
+    if (xor_at == std::string::npos) {
+        chain(out, 4, 16, split(right, '+'), 0, product);
+        return;
+    }
+    // A split sum: the ":+:" node over its two sums, each a "+" chain.
+    out << "4 14\n";
+    chain(out, 5, 16, split(trim(right.substr(0, xor_at)), '+'), 0, product);
+    chain(out, 5, 16, split(trim(right.substr(xor_at + 3)), '+'), 0, product);
 }
 
 }  // namespace

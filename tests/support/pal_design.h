@@ -17,7 +17,8 @@ struct PalDesign {
     // "NC", "VCC" or "GND".
     std::vector<std::string> pins;
     // "[/]NAME[.TRST|.CLKF] (=|:=) sum of products of [/]NAME, VCC, GND",
-    // products joined by "+", literals by "*".
+    // products joined by "+", literals by "*"; "sum :+: sum" writes a split
+    // sum (the exclusive-or of two sums, tree code 14).
     std::vector<std::string> equations;
 };
 
