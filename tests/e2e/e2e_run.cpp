@@ -168,7 +168,7 @@ std::string Run::view(const std::string& jedec, const std::string& jedutil_devic
 std::string jedec_text(const std::string& fuses) {
     std::string text = "\x02\r\n*QF" + std::to_string(fuses.size()) + "*F0*\r\n";
     for (size_t at = 0; at < fuses.size(); at += 32) {
-        char address[16];
+        char address[32];
         std::snprintf(address, sizeof address, "L%05zu ", at);
         text += address + fuses.substr(at, 32) + "*\r\n";
     }
