@@ -247,11 +247,9 @@ int16_t tree_read_equations_nth(int16_t n) {
 
 int16_t tree_read_part_sections() {
     const MacroSummary* macro = tree_current_macro_summary();
-    const DesignSummary& s = tree_library_summary();
-    int16_t count = macro ? macro->section_order_count : s.section_order_count;
-    for (int16_t i = 0; i < count && i < TREE_MAX_SECTION_ORDER; ++i) {
-        int16_t code = macro ? macro->section_order_codes[static_cast<std::size_t>(i)]
-                             : s.section_order_codes[static_cast<std::size_t>(i)];
+    const SectionOrder& order = macro ? macro->section_order : tree_library_summary().section_order;
+    for (int16_t i = 0; i < order.count && i < TREE_MAX_SECTION_ORDER; ++i) {
+        int16_t code = order.codes[static_cast<std::size_t>(i)];
         int16_t status = 0;
         if (code == TC_EQUATIONS) status = tree_read_equations();
         else if (code == TC_SIMULATION) status = tree_read_statements();

@@ -33,6 +33,9 @@ bool loaded_flag_known(int16_t section) {
     }
 }
 
+// The order table of a part the summary does not describe: no sections.
+const SectionOrder no_sections{};
+
 // The counts of the current part from the library summary.
 struct PartInfo {
     bool valid = false;
@@ -45,13 +48,7 @@ struct PartInfo {
     const counted_vector<int16_t>* statement_lines = nullptr;
     const counted_vector<int16_t>* state_item_lines = nullptr;
     const counted_vector<int16_t>* conditions_item_lines = nullptr;
-    const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_codes = nullptr;
-    const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_lines = nullptr;
-    const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_items = nullptr;
-    const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_conditions = nullptr;
-    const std::array<int32_t, TREE_MAX_SECTION_ORDER>* order_starts = nullptr;
-    const std::array<int16_t, TREE_MAX_SECTION_ORDER>* order_trailing = nullptr;
-    int16_t order_count = 0;
+    const SectionOrder* order = &no_sections;
 };
 
 template <class S> PartInfo part_info_of(const S& s, int16_t head_lines) {
@@ -76,13 +73,7 @@ template <class S> PartInfo part_info_of(const S& s, int16_t head_lines) {
     p.statement_lines = &s.statement_line_counts;
     p.state_item_lines = &s.state_item_line_counts;
     p.conditions_item_lines = &s.conditions_item_line_counts;
-    p.order_codes = &s.section_order_codes;
-    p.order_lines = &s.section_order_lines;
-    p.order_items = &s.section_order_items;
-    p.order_conditions = &s.section_order_conditions;
-    p.order_starts = &s.section_order_starts;
-    p.order_trailing = &s.section_order_trailing_switch;
-    p.order_count = s.section_order_count;
+    p.order = &s.section_order;
     return p;
 }
 
@@ -122,8 +113,8 @@ int16_t& sections_found(int16_t code) {
 int16_t order_index(const PartInfo& p, int16_t code, int16_t k) {
     if (!p.valid || k < 1) return -1;
     int16_t seen = 0;
-    for (int16_t i = 0; i < p.order_count && i < TREE_MAX_SECTION_ORDER; ++i) {
-        if ((*p.order_codes)[static_cast<std::size_t>(i)] == code && ++seen == k) return i;
+    for (int16_t i = 0; i < p.order->count && i < TREE_MAX_SECTION_ORDER; ++i) {
+        if (p.order->codes[static_cast<std::size_t>(i)] == code && ++seen == k) return i;
     }
     return -1;
 }
@@ -180,7 +171,7 @@ int32_t group_section_lines(const PartInfo& p, int16_t code, int16_t k) {
         }
         return 1;
     }
-    return static_cast<int32_t>((*p.order_lines)[static_cast<std::size_t>(i)]) + 1;
+    return static_cast<int32_t>(p.order->lines[static_cast<std::size_t>(i)]) + 1;
 }
 
 // The search's test and line count for one record; -1 when it is no match.
@@ -311,24 +302,24 @@ const MacroSummary* tree_current_macro_summary() {
 int16_t tree_part_section_lines(int16_t code, int16_t k) {
     PartInfo p = current_part();
     int16_t i = order_index(p, code, k);
-    return i < 0 ? 0 : (*p.order_lines)[static_cast<std::size_t>(i)];
+    return i < 0 ? 0 : p.order->lines[static_cast<std::size_t>(i)];
 }
 
 int16_t tree_part_section_items(int16_t code, int16_t k, int16_t which) {
     PartInfo p = current_part();
     int16_t i = order_index(p, code, k);
     if (i < 0) return 0;
-    return which ? (*p.order_conditions)[static_cast<std::size_t>(i)] : (*p.order_items)[static_cast<std::size_t>(i)];
+    return which ? p.order->conditions[static_cast<std::size_t>(i)] : p.order->items[static_cast<std::size_t>(i)];
 }
 
 int16_t tree_part_section_item_base(int16_t code, int16_t k, int16_t which) {
     PartInfo p = current_part();
     int32_t base = 0;
     int16_t seen = 0;
-    for (int16_t i = 0; p.valid && i < p.order_count && i < TREE_MAX_SECTION_ORDER; ++i) {
-        if ((*p.order_codes)[static_cast<std::size_t>(i)] != code) continue;
+    for (int16_t i = 0; p.valid && i < p.order->count && i < TREE_MAX_SECTION_ORDER; ++i) {
+        if (p.order->codes[static_cast<std::size_t>(i)] != code) continue;
         if (++seen == k) break;
-        base += which ? (*p.order_conditions)[static_cast<std::size_t>(i)] : (*p.order_items)[static_cast<std::size_t>(i)];
+        base += which ? p.order->conditions[static_cast<std::size_t>(i)] : p.order->items[static_cast<std::size_t>(i)];
     }
     return static_cast<int16_t>(base > INT16_MAX ? INT16_MAX : base);
 }
@@ -360,7 +351,7 @@ std::optional<TreeRecordRead> tree_find_section(int16_t section) {
         found_k = static_cast<int16_t>(sections_found(found_code) + 1);
         int16_t i = order_index(part, found_code, found_k);
         if (i < 0) return std::nullopt;
-        tree_seek_line((*part.order_starts)[static_cast<std::size_t>(i)]);
+        tree_seek_line(part.order->starts[static_cast<std::size_t>(i)]);
     }
     if (file.line_number < 3) tree_seek_line(3);
     // The header and the CHIP block stand where the scan saw them, whatever
@@ -720,8 +711,8 @@ void tree_prepare_groups(int16_t code) {
     PartInfo p = current_part();
     if (!p.valid) return;
     int16_t sections = 0;
-    for (int16_t i = 0; i < p.order_count && i < TREE_MAX_SECTION_ORDER; ++i)
-        if ((*p.order_codes)[static_cast<std::size_t>(i)] == code) ++sections;
+    for (int16_t i = 0; i < p.order->count && i < TREE_MAX_SECTION_ORDER; ++i)
+        if (p.order->codes[static_cast<std::size_t>(i)] == code) ++sections;
     if (sections <= 0) return;
     SectionGroups* groups = nullptr;
     if (MacroRecord* macro = tree_current_macro()) {
@@ -759,5 +750,5 @@ void tree_restart_groups(int16_t code) {
 int16_t tree_part_section_trailing_switch(int16_t k) {
     PartInfo p = current_part();
     int16_t i = order_index(p, TC_EQUATIONS, k);
-    return i < 0 ? 0 : (*p.order_trailing)[static_cast<std::size_t>(i)];
+    return i < 0 ? 0 : p.order->trailing_switch[static_cast<std::size_t>(i)];
 }

@@ -20,6 +20,23 @@
 constexpr int16_t TREE_MAX_MACROS = 10;
 constexpr int16_t TREE_MAX_SECTION_ORDER = 25;
 
+// The sections of one part (a MACRO or the design part) in file order:
+// each entry's section code and line count, as the scan saw them.
+struct SectionOrder {
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> codes{};
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> lines{};
+    int16_t count = 0;
+    // Items of each section entry: equations, statements or STATE items,
+    // and the CONDITIONS items of a STATE section.
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> items{};
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> conditions{};
+    // The file line of each section's first record.
+    std::array<int32_t, TREE_MAX_SECTION_ORDER> starts{};
+    // The last MINIMIZE switch after an EQUATIONS section's last equation
+    // (300 or 301; 0 when none follows it).
+    std::array<int16_t, TREE_MAX_SECTION_ORDER> trailing_switch{};
+};
+
 struct MacroSummary {
     // The file line of the MACRO record.
     int32_t start_line = 0;
@@ -52,18 +69,7 @@ struct MacroSummary {
     int16_t state_lines = 0;
     int16_t simulation_lines = 0;
     int16_t macro_lines = 0;
-    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_codes{};
-    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_lines{};
-    int16_t section_order_count = 0;
-    // Items of each section entry: equations, statements or STATE items,
-    // and the CONDITIONS items of a STATE section.
-    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_items{};
-    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_conditions{};
-    // The file line of each section's first record.
-    std::array<int32_t, TREE_MAX_SECTION_ORDER> section_order_starts{};
-    // The last MINIMIZE switch after an EQUATIONS section's last equation
-    // (300 or 301; 0 when none follows it).
-    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_trailing_switch{};
+    SectionOrder section_order;
 };
 
 struct DesignSummary {
@@ -103,18 +109,7 @@ struct DesignSummary {
     int16_t state_lines = 0;
     int16_t simulation_lines = 0;
     int16_t file_lines = 0;
-    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_codes{};
-    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_lines{};
-    int16_t section_order_count = 0;
-    // Items of each section entry: equations, statements or STATE items,
-    // and the CONDITIONS items of a STATE section.
-    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_items{};
-    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_conditions{};
-    // The file line of each section's first record.
-    std::array<int32_t, TREE_MAX_SECTION_ORDER> section_order_starts{};
-    // The last MINIMIZE switch after an EQUATIONS section's last equation
-    // (300 or 301; 0 when none follows it).
-    std::array<int16_t, TREE_MAX_SECTION_ORDER> section_order_trailing_switch{};
+    SectionOrder section_order;
 };
 
 // ---------------------------------------------------------------------------

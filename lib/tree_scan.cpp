@@ -251,14 +251,14 @@ template <class S> void fill_part(S& s, const PartCounts& p) {
     s.equations_lines = to16(p.equations_lines);
     s.state_lines = to16(p.state_lines);
     s.simulation_lines = to16(p.simulation_lines);
-    s.section_order_count = to16(p.order_count);
+    s.section_order.count = to16(p.order_count);
     for (int32_t i = 0; i < TREE_MAX_SECTION_ORDER; ++i) {
-        s.section_order_codes[i] = to16(p.order_codes[i]);
-        s.section_order_lines[i] = to16(p.order_lines[i]);
-        s.section_order_items[i] = to16(p.order_items[i]);
-        s.section_order_conditions[i] = to16(p.order_conditions[i]);
-        s.section_order_starts[i] = p.order_starts[i];
-        s.section_order_trailing_switch[i] = to16(p.order_trailing[i]);
+        s.section_order.codes[i] = to16(p.order_codes[i]);
+        s.section_order.lines[i] = to16(p.order_lines[i]);
+        s.section_order.items[i] = to16(p.order_items[i]);
+        s.section_order.conditions[i] = to16(p.order_conditions[i]);
+        s.section_order.starts[i] = p.order_starts[i];
+        s.section_order.trailing_switch[i] = to16(p.order_trailing[i]);
     }
 }
 

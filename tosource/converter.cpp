@@ -76,9 +76,9 @@ void convert_state(bool one_item) {
 // The sections of one part in the order in which they stand in the file.
 template <class Summary> void section_walk(const Summary& summary, bool one_item) {
     int16_t previous = 0;
-    const int16_t count = std::min<int16_t>(summary.section_order_count, TREE_MAX_SECTION_ORDER);
+    const int16_t count = std::min<int16_t>(summary.section_order.count, TREE_MAX_SECTION_ORDER);
     for (int16_t i = 0; i < count; ++i) {
-        const int16_t code = summary.section_order_codes[static_cast<std::size_t>(i)];
+        const int16_t code = summary.section_order.codes[static_cast<std::size_t>(i)];
         switch (code) {
         case 65: {
             src_state().keyword_variant = 0;

@@ -86,7 +86,7 @@ TEST_P(DesignWalk, EveryItemInCallingOrder) {
         EXPECT_EQ(summary.state_item_count, 3);
         EXPECT_EQ(summary.conditions_item_count, 3);
         EXPECT_EQ(summary.pin_lists, 2);
-        EXPECT_EQ(summary.section_order_count, 5);
+        EXPECT_EQ(summary.section_order.count, 5);
 
         ASSERT_EQ(tree_read_header(), 0);
         ASSERT_EQ(tree_get_title(&node), 0);

@@ -27,7 +27,7 @@ TEST_F(Scan, BareDesign) {
     EXPECT_EQ(s.macro_count, 0);
     EXPECT_EQ(s.chip_line_lines, 0);
     EXPECT_EQ(s.chip_blocks, 0);
-    EXPECT_EQ(s.section_order_count, 0);
+    EXPECT_EQ(s.section_order.count, 0);
     EXPECT_EQ(s.header_lines, 6);
     EXPECT_EQ(s.file_lines, 7);
     EXPECT_EQ(tree_summary_value(53), 0);
@@ -77,13 +77,13 @@ TEST_F(Scan, SeparatorsInTheSectionOrder) {
     use_fixture("twoeqs.tre");
     DesignSummary s;
     ASSERT_EQ(tree_scan(&s), 0);
-    ASSERT_EQ(s.section_order_count, 3);
-    EXPECT_EQ(s.section_order_codes[0], 65);
-    EXPECT_EQ(s.section_order_codes[1], 523);
-    EXPECT_EQ(s.section_order_codes[2], 65);
-    EXPECT_EQ(s.section_order_lines[0], 4);
-    EXPECT_EQ(s.section_order_lines[1], 0);
-    EXPECT_EQ(s.section_order_lines[2], 7);
+    ASSERT_EQ(s.section_order.count, 3);
+    EXPECT_EQ(s.section_order.codes[0], 65);
+    EXPECT_EQ(s.section_order.codes[1], 523);
+    EXPECT_EQ(s.section_order.codes[2], 65);
+    EXPECT_EQ(s.section_order.lines[0], 4);
+    EXPECT_EQ(s.section_order.lines[1], 0);
+    EXPECT_EQ(s.section_order.lines[2], 7);
     EXPECT_EQ(s.equation_sections, 2);
     EXPECT_EQ(s.equation_count, 3);
 }
