@@ -62,8 +62,10 @@ struct TextStream {
     off_t logical = 0;       // translated position
     bool ended = false;      // a Ctrl-Z or the end of the file was met
     bool readahead = false;  // the descriptor's offset is ahead of raw_pos
+    bool stale_byte = false; // the first byte is what the file held before it was opened "w"
 
     int peek() {
+        if (stale_byte) return -1;  // nothing written yet: the text is empty
         if (raw_next >= raw_size) {
             if (!raw_buffer) raw_buffer.reset(new char[kReadAhead]);
             ssize_t n;
@@ -132,6 +134,7 @@ struct TextStream {
 
     ssize_t write_text(const char* buf, size_t size) {
         sync();
+        if (size) stale_byte = false;  // the first write starts at offset 0 and replaces it
         std::string out;
         out.reserve(size + size / 8 + 1);
         for (size_t i = 0; i < size;) {
@@ -233,7 +236,9 @@ int cookie_seek(void* c, off64_t* offset, int whence) {
 
 int cookie_close(void* c) {
     auto* s = static_cast<TextStream*>(c);
-    int rc = ::close(s->fd);
+    int rc = 0;
+    if (s->stale_byte && ::ftruncate(s->fd, 0) != 0) rc = -1;  // closed with nothing written
+    if (::close(s->fd) != 0) rc = -1;
     open_streams().erase(s);
     delete s;
     return rc;
@@ -275,7 +280,7 @@ std::string join_components(const std::string& name, bool resolve) {
     std::string result;
     size_t pos = 0;
     if (!name.empty() && name[0] == '/') {
-        result = "/";
+        result.assign(1, '/');
         pos = 1;
     }
     bool resolving = resolve;  // once a component is missing, the rest is kept as written
@@ -341,7 +346,6 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
     if (m.write) flags = O_RDWR;
     else flags = O_RDONLY;
     if (m.create) flags |= O_CREAT;
-    if (m.truncate) flags |= O_TRUNC;
     if (m.append) flags |= O_APPEND;
     int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0 && m.write && !m.read && errno == EACCES) {
@@ -349,13 +353,33 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
     }
     if (fd < 0) return nullptr;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
         return nullptr;
     }
+    // A file opened "w" loses its old contents, but it is cut to one byte
+    // rather than to none: a file system with delayed allocation (ext4) writes
+    // out at its close every file that was cut to zero length, and that
+    // write-out costs more than a whole small assembly. The one byte left is
+    // the first the stream writes (it reads as nothing until then); a stream
+    // closed with nothing written is cut to zero at its close.
+    // (A device or a pipe has no contents to lose, as with O_TRUNC.)
+    bool stale_byte = false;
+    if (m.truncate && S_ISREG(st.st_mode) && st.st_size > 0) {
+        if (st.st_size > 1 && ::ftruncate(fd, 1) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+        stale_byte = true;
+    }
     auto* stream = new TextStream;
     stream->fd = fd;
+    stream->stale_byte = stale_byte;
     if (m.append) {
         stream->raw_pos = ::lseek(fd, 0, SEEK_END);
         // The translated position of an appended stream starts at the text's length.

@@ -119,6 +119,53 @@ TEST(DosFopen, CreatingANameThatDiffersInCaseReusesTheFile) {
     EXPECT_FALSE(std::filesystem::exists(d.file("DESIGN.XPT")));
 }
 
+TEST(DosFopen, WriteModeLeavesNothingOfTheOldContents) {
+    // Old contents of 0, 1 and many bytes, replaced by nothing, one byte and
+    // more than was there; "w+" reads back only what was written.
+    struct Case {
+        const char* old_bytes;
+        const char* written;
+        const char* expected;
+    } cases[] = {
+        {"", "", ""},
+        {"X", "", ""},
+        {"old contents\r\nline two\r\n", "", ""},
+        {"X", "a", "a"},
+        {"old contents\r\nline two\r\n", "a", "a"},
+        {"old contents\r\nline two\r\n", "new\n", "new\r\n"},
+        {"X", "longer than it was\n", "longer than it was\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("old \"") + c.old_bytes + "\" written \"" + c.written + "\"");
+        TempDir d;
+        d.write("OUT.JED", c.old_bytes);
+        std::FILE* f = dos_fopen(d.file("OUT.JED"), "w+");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(std::fgetc(f), EOF);  // nothing of the old file reads back
+        ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+        EXPECT_EQ(std::ftell(f), 0);
+        std::fputs(c.written, f);
+        std::rewind(f);
+        std::string back;
+        for (int ch; (ch = std::fgetc(f)) != EOF;) back += static_cast<char>(ch);
+        EXPECT_EQ(back, std::string(c.written));
+        EXPECT_EQ(std::fclose(f), 0);
+        EXPECT_EQ(d.read("OUT.JED"), c.expected);
+
+        d.write("PLAIN.XPT", c.old_bytes);
+        f = dos_fopen(d.file("PLAIN.XPT"), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.written, f);
+        EXPECT_EQ(std::fclose(f), 0);
+        EXPECT_EQ(d.read("PLAIN.XPT"), c.expected);
+    }
+    // A device keeps working as an output.
+    std::FILE* f = dos_fopen("/dev/null", "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("x\n", f);
+    EXPECT_EQ(std::fclose(f), 0);
+}
+
 TEST(DosFopen, RewindAndFtellWorkInTranslatedPositions) {
     TempDir d;
     d.write("m.msg", "100 A\r\n101 B\r\n102 C\r\n");
