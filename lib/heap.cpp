@@ -115,27 +115,17 @@ struct Seg {
     }
 };
 
-// The host address of recently seen segments. A paragraph's address stays
-// the same for the whole run, so only whether a block still starts there is
-// asked of DOS each time; every search visits every segment.
-struct AddressSlot {
-    uint16_t para = 0;
-    uint8_t* base = nullptr;
-};
-std::array<AddressSlot, 16> address_cache;
-
-Seg seg_at(uint16_t para) {
+// A paragraph's host address stays the same for the whole run, so only
+// whether a block still starts there is asked of DOS each time (a damaged
+// chain may name a paragraph that starts none).
+inline Seg seg_at(uint16_t para) {
     Seg s;
     if (!para) return s;
-    uint32_t bytes = dos_mem_block_bytes(para);
+    const DosMemTables& t = dos_mem_ready();
+    uint32_t bytes = t.length[para] * 16u;
     if (!bytes) return s;
-    AddressSlot& slot = address_cache[(para ^ (para >> 12)) % address_cache.size()];
-    if (slot.para != para) {
-        slot.para = para;
-        slot.base = dos_mem_address(para);
-    }
     s.para = para;
-    s.base = slot.base;
+    s.base = t.base + (para - DOS_MEM_FIRST_PARAGRAPH) * 16u;
     s.bytes = bytes;
     return s;
 }
@@ -236,43 +226,54 @@ Found chosen(const Found& f, uint16_t need) {
     return f;
 }
 
-// The walk runs on every allocation, so the candidate is kept as plain values
-// and each segment's end is read once (the walk writes nothing); the nodes
-// are visited and checked in the same order as ever, so the same block is
-// chosen and the same damage is found.
+// The walk runs on every allocation, so it reads the segment headers and the
+// free nodes straight from the arena's tables and memory, the candidate kept
+// as plain values; the nodes are visited and checked in the same order as
+// ever (a word beyond the segment reads as 0, as Seg::rd has it), so the same
+// block is chosen and the same damage is found.
 Found find_block(uint32_t n) {
     HeapState& h = heap();
     if (n == 0) raise(ZM_ERR_ZERO);
     if (n > h.segment_bytes - 12) raise(ZM_ERR_TOO_LARGE, static_cast<uint16_t>(n));
-    uint16_t need = need_for(n);
-    Seg best_seg;
+    const uint16_t need = need_for(n);
+    const DosMemTables& t = dos_mem_ready();
+    uint16_t best_para = 0;
     uint16_t best_block = 0;
     uint16_t best_prev = 0;
     uint32_t best_size = 0x10000;
     uint32_t guard = 0;
     for (uint16_t para = h.head_next; para && guard < kChainGuard; ++guard) {
-        Seg s = seg_at(para);
-        if (!s) break;
-        uint32_t end = s.end();
+        const uint32_t bytes = t.length[para] * 16u;
+        if (!bytes) break;  // a block of at least one paragraph: its header is readable
+        const uint8_t* base = t.base + (para - DOS_MEM_FIRST_PARAGRAPH) * 16u;
+        const uint32_t end = std::min<uint32_t>(static_cast<uint32_t>(raw_load16(base + 2)) + 1, bytes);
         uint16_t prev = 0;
-        for (uint16_t node = s.free_head(); node;) {
+        for (uint16_t node = raw_load16(base + 6); node;) {
             if (node <= prev) raise(ZM_ERR_FREE_ORDER, para, node, prev);
-            uint16_t size = s.rd(node);
+            uint16_t size;
+            uint16_t link;
+            if (node + 6u <= bytes) {
+                size = raw_load16(base + node);
+                link = raw_load16(base + node + 4);
+            } else {
+                size = node + 2u <= bytes ? raw_load16(base + node) : 0;
+                link = 0;
+            }
             if (size & 1) raise(ZM_ERR_FREE_IN_USE, para, node, prev, size);
             if (node + static_cast<uint32_t>(size) > end) raise(ZM_ERR_PAST_SEGMENT, para, node, prev, size);
-            if (size == need) return chosen(Found{s, node, prev}, need);
+            if (size == need) return chosen(Found{seg_at(para), node, prev}, need);
             if (size > need && size <= best_size) {
-                best_seg = s;
+                best_para = para;
                 best_block = node;
                 best_prev = prev;
                 best_size = size;
             }
             prev = node;
-            node = s.rd(node + 4);
+            node = link;
         }
-        para = s.next();
+        para = raw_load16(base);
     }
-    if (best_seg) return chosen(Found{best_seg, best_block, best_prev}, need);
+    if (best_para) return chosen(Found{seg_at(best_para), best_block, best_prev}, need);
     chosen(Found{}, need);
     Seg s = new_segment(need);
     if (!s) return Found{};

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "lib/heap.h"
 #include "lib/messages.h"
@@ -25,15 +25,73 @@ int32_t mem_peak_total = 0;
 
 // Heap blocks are only 2-byte aligned. A block for a wider type is taken a
 // few bytes larger and handed out from its first suitably aligned byte; this
-// table leads from such a start back to the heap block.
+// table leads from such a start back to the heap block. Every release asks
+// it, so it is an open-addressed table (linear probing, no allocation per
+// entry) rather than a node map.
 struct ShiftedBlock {
-    void* block;
-    size_t alignment;
+    void* start = nullptr;  // null: the slot is empty
+    void* block = nullptr;
+    size_t alignment = 0;
 };
-std::unordered_map<void*, ShiftedBlock>& shifted_blocks() {
+
+class ShiftedTable {
+public:
+    void put(void* start, void* block, size_t alignment) {
+        if ((used_ + 1) * 2 > slots_.size()) grow();
+        size_t i = home(start);
+        while (slots_[i].start && slots_[i].start != start) i = (i + 1) & mask();
+        if (!slots_[i].start) ++used_;
+        slots_[i] = ShiftedBlock{start, block, alignment};
+    }
+    // Finds the entry of `start` and removes it; false when there is none.
+    bool take(void* start, ShiftedBlock& found) {
+        if (used_ == 0) return false;
+        size_t i = home(start);
+        while (slots_[i].start != start) {
+            if (!slots_[i].start) return false;
+            i = (i + 1) & mask();
+        }
+        found = slots_[i];
+        // Entries after the hole that could have sat in it move back.
+        size_t hole = i;
+        for (size_t j = (i + 1) & mask(); slots_[j].start; j = (j + 1) & mask()) {
+            size_t h = home(slots_[j].start);
+            bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
+            if (movable) {
+                slots_[hole] = slots_[j];
+                hole = j;
+            }
+        }
+        slots_[hole] = ShiftedBlock{};
+        --used_;
+        return true;
+    }
+    void clear() {
+        slots_.clear();
+        used_ = 0;
+    }
+
+private:
+    size_t mask() const { return slots_.size() - 1; }
+    size_t home(const void* p) const {
+        uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(v >> 32) & mask();
+    }
+    void grow() {
+        std::vector<ShiftedBlock> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, ShiftedBlock{});
+        used_ = 0;
+        for (const ShiftedBlock& b : old)
+            if (b.start) put(b.start, b.block, b.alignment);
+    }
+    std::vector<ShiftedBlock> slots_;
+    size_t used_ = 0;
+};
+
+ShiftedTable& shifted_blocks() {
     // Never destroyed, like the heap it describes: counted blocks may be
     // released by objects destroyed at exit.
-    static auto* table = new std::unordered_map<void*, ShiftedBlock>;
+    static auto* table = new ShiftedTable;
     return *table;
 }
 
@@ -88,7 +146,7 @@ void* place(uint16_t count, uint16_t size, size_t alignment) {
     void* block = zm_calloc(1, static_cast<uint16_t>(padded));
     if (!block) out_of_memory(padded);
     uint8_t* start = align_up(block, alignment);
-    shifted_blocks()[start] = ShiftedBlock{block, alignment};
+    shifted_blocks().put(start, block, alignment);
     count_in(block);
     return start;
 }
@@ -107,11 +165,7 @@ void* mem_alloc(uint16_t count, uint16_t size) {
 int16_t mem_free(void* p) {
     if (!p) return 0;
     void* block = p;
-    auto& table = shifted_blocks();
-    if (auto it = table.find(p); it != table.end()) {
-        block = it->second.block;
-        table.erase(it);
-    }
+    if (ShiftedBlock found; shifted_blocks().take(p, found)) block = found.block;
     mem_total -= zm_block_size(block);
     zm_free(block);
     return 1;
@@ -122,10 +176,9 @@ void* mem_realloc(void* p, uint16_t new_size) {
     void* block = p;
     size_t alignment = natural_alignment(new_size);
     auto& table = shifted_blocks();
-    if (auto it = table.find(p); it != table.end()) {
-        block = it->second.block;
-        alignment = it->second.alignment;
-        table.erase(it);
+    if (ShiftedBlock found; table.take(p, found)) {
+        block = found.block;
+        alignment = found.alignment;
     }
     size_t offset = static_cast<size_t>(static_cast<uint8_t*>(p) - static_cast<uint8_t*>(block));
     mem_total -= zm_block_size(block);
@@ -150,7 +203,7 @@ void* mem_realloc(void* p, uint16_t new_size) {
         q = r;
         data = start;
     }
-    if (data != q) table[data] = ShiftedBlock{q, alignment};
+    if (data != q) table.put(data, q, alignment);
     count_in(q);
     return data;
 }

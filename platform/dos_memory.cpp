@@ -19,8 +19,8 @@ namespace {
 
 // The arena starts above paragraph 0 so that 0 can mean "no block", and ends
 // where 16-bit paragraph numbers end.
-constexpr uint32_t kFirstParagraph = 0x1000;
-constexpr uint32_t kMaxParagraphs = 0x10000 - kFirstParagraph;
+constexpr uint32_t kFirstParagraph = DOS_MEM_FIRST_PARAGRAPH;
+constexpr uint32_t kMaxParagraphs = DOS_MEM_MAX_PARAGRAPHS;
 constexpr uint32_t kDefaultKb = kMaxParagraphs / 64;
 
 struct Arena {
@@ -66,6 +66,9 @@ Arena& set_up(Arena& a) {
         a.owner.reset(static_cast<uint16_t*>(std::calloc(0x10000, sizeof(uint16_t))));
         a.length.reset(static_cast<uint16_t*>(std::calloc(0x10000, sizeof(uint16_t))));
         if (!a.owner || !a.length) throw std::bad_alloc();
+        dos_mem_tables.owner = a.owner.get();
+        dos_mem_tables.length = a.length.get();
+        dos_mem_tables.base = a.memory.get() + kHostSkew;
     }
     if (!a.configured) {
         a.configured = true;
@@ -185,25 +188,9 @@ uint32_t dos_mem_in_use() {
 
 uint32_t dos_mem_block_count() { return static_cast<uint32_t>(ready().blocks.size()); }
 
-uint8_t* dos_mem_address(uint16_t segment) {
-    Arena& a = ready();
-    return a.owner[segment] ? host(segment) : nullptr;
-}
-
-uint32_t dos_mem_block_bytes(uint16_t segment) {
-    return ready().length[segment] * 16u;
-}
-
-uint16_t dos_mem_block_of(const void* p, uint32_t* offset) {
-    Arena& a = ready();
-    auto* b = static_cast<const uint8_t*>(p);
-    const uint8_t* base = arena_base();
-    if (!p || b < base || b >= base + kMaxParagraphs * 16u) return 0;
-    uint32_t paragraph = static_cast<uint32_t>((b - base) / 16) + kFirstParagraph;
-    uint16_t first = a.owner[paragraph];
-    if (!first) return 0;
-    if (offset) *offset = static_cast<uint32_t>(b - host(first));
-    return first;
+const DosMemTables& dos_mem_set_up() {
+    ready();
+    return dos_mem_tables;
 }
 
 uint32_t dos_mem_kb_from_environment() {

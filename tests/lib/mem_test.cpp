@@ -167,6 +167,41 @@ TEST_F(Mem, BlocksAreAlignedForTheirElementSize) {
     EXPECT_EQ(zm_check_heap(), 0);
 }
 
+TEST_F(Mem, ManyShiftedBlocksAreReleasedInAnyOrder) {
+    // Thousands of blocks of mixed alignment held at once and released in a
+    // scrambled order, with resizes between: every release finds its heap
+    // block, so the count and the heap end empty.
+    std::vector<void*> held;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 1500; ++i) {
+            size_t alignment = size_t{4} << (next() % 3);
+            void* p = mem_alloc_aligned(alignment * (1 + next() % 4), alignment);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u);
+            std::memset(p, 0x5A, alignment);
+            held.push_back(p);
+        }
+        for (size_t i = 0; i < held.size(); i += 7) {
+            held[i] = mem_realloc(held[i], static_cast<uint16_t>(8 + next() % 64));
+            ASSERT_NE(held[i], nullptr);
+        }
+        for (size_t i = held.size(); i > 1; --i) std::swap(held[i - 1], held[next() % i]);
+        while (held.size() > 500) {
+            EXPECT_EQ(mem_free(held.back()), 1);
+            held.pop_back();
+        }
+        EXPECT_EQ(zm_check_heap(), 0);
+    }
+    for (void* p : held) EXPECT_EQ(mem_free(p), 1);
+    EXPECT_EQ(mem_current_total(), 0);
+    EXPECT_EQ(zm_segment_count(), 0);
+    EXPECT_EQ(zm_check_heap(), 0);
+}
+
 TEST_F(Mem, TranslatorVariantPassesEveryRequestToTheHeap) {
     program_profile_set(VantorProgram::Langconv);
     void* p = mem_alloc(1, 7);
