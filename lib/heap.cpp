@@ -589,7 +589,10 @@ int16_t zm_free(void* block) {
     }
 }
 
-uint16_t zm_block_size(void* block) {
+namespace {
+
+// The checked answer, with the error raised for a block not in use.
+[[gnu::noinline]] uint16_t block_size_checked(void* block) {
     try {
         Seg s;
         uint32_t off = 0;
@@ -600,6 +603,21 @@ uint16_t zm_block_size(void* block) {
     } catch (const Failed&) {
         return 0;
     }
+}
+
+}  // namespace
+
+uint16_t zm_block_size(void* block) {
+    // The counted allocator asks this of every block it hands out and takes
+    // back: a block in use is answered from its header word at once; anything
+    // else takes the checked path, which raises the error.
+    uint32_t at = 0;
+    if (uint16_t para = dos_mem_block_of(block, &at); para && at >= 4) {
+        const uint8_t* base = dos_mem_tables.base + (para - DOS_MEM_FIRST_PARAGRAPH) * 16u;
+        uint16_t word = raw_load16(base + at - 4);
+        if (word & 1) return static_cast<uint16_t>(word & ~1u);
+    }
+    return block_size_checked(block);
 }
 
 void zm_take_debug_switch(int& argc, char** argv) {
