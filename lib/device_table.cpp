@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -30,12 +31,18 @@ struct TableText {
     std::string_view text;
     size_t at = 0;
 
-    bool line(std::string& out) {
+    bool line_view(std::string_view& out) {
         if (at >= text.size()) return false;
         size_t nl = text.find('\n', at);
         if (nl == std::string_view::npos) nl = text.size();
-        out.assign(text, at, nl - at);
+        out = text.substr(at, nl - at);
         at = nl < text.size() ? nl + 1 : nl;
+        return true;
+    }
+    bool line(std::string& out) {
+        std::string_view v;
+        if (!line_view(v)) return false;
+        out.assign(v);
         return true;
     }
     // A whitespace-separated decimal number, line ends included, as "%d".
@@ -106,25 +113,39 @@ bool read_table(TableText& t) {
     return true;
 }
 
-bool is_number_text(const std::string& s) {
+bool is_number_text(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
-int count_of(const std::string& s) { return is_number_text(s) ? std::atoi(s.c_str()) : 0; }
+// The value of a field of digits only, as atoi reads it.
+int number_of(std::string_view s) {
+    int v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    return v;
+}
 
+int count_of(std::string_view s) { return is_number_text(s) ? number_of(s) : 0; }
+
+// A device row as the searches see it: its 15 fields as views of the text,
+// and where the lists it announces begin. Only the row a search keeps is
+// read into a DeviceEntry.
 struct Row {
-    DeviceEntry entry;
+    std::string_view line;
+    std::array<std::string_view, 15> fields;
+    size_t lists_at = 0;
     bool bad = false;  // a field or a list past its limit: the row matches nothing
 };
 
 // Splits a device row into its 15 fields and reads the lines its fields
-// announce. The lists are read even for a bad row, so that they are never
-// taken for device rows.
-Row read_row(const std::string& line, TableText& t) {
+// announce, into `entry` when one is given. The lists are read even for a
+// bad row, so that they are never taken for device rows.
+Row read_row(std::string_view line, TableText& t, DeviceEntry* entry) {
     Row row;
+    row.line = line;
+    row.lists_at = t.at;
     size_t i = 0;
     // The blanks of the C locale's isspace, tested inline: every row of the
     // file is split on each run.
@@ -134,17 +155,18 @@ Row read_row(const std::string& line, TableText& t) {
         size_t start = i;
         while (i < line.size() && !blank(line[i])) ++i;
         if (static_cast<int>(i - start) > kDevFieldLimits[field]) row.bad = true;
-        row.entry.fields[static_cast<size_t>(field)].assign(line, start, i - start);
+        row.fields[static_cast<size_t>(field)] = line.substr(start, i - start);
+        if (entry) entry->fields[static_cast<size_t>(field)].assign(line, start, i - start);
     }
-    const auto& f = row.entry.fields;
+    const auto& f = row.fields;
     int numbers_read = 0;
     bool broken = false;
     auto read_into = [&](int count, std::vector<int16_t>* a, std::vector<int16_t>* b, std::vector<int16_t>* c,
                          size_t limit) {
         if (count > static_cast<int>(limit)) row.bad = true;
+        const int targets = (a ? 1 : 0) + (b ? 1 : 0) + (c ? 1 : 0);
         for (int k = 0; k < count && !broken; ++k) {
-            for (std::vector<int16_t>* target : {a, b, c}) {
-                if (!target) continue;
+            for (int n = 0; n < targets; ++n) {
                 int v;
                 if (!t.number(v)) {
                     broken = true;
@@ -152,17 +174,19 @@ Row read_row(const std::string& line, TableText& t) {
                     break;
                 }
                 ++numbers_read;
-                if (target->size() < limit) target->push_back(static_cast<int16_t>(v));
+                std::vector<int16_t>* target = n == 0 ? a : n == 1 ? b : c;
+                if (entry && target->size() < limit) target->push_back(static_cast<int16_t>(v));
             }
         }
     };
+    DeviceEntry scratch;
+    DeviceEntry& e = entry ? *entry : scratch;
     if (f[12] == "YES") {
-        read_into(count_of(f[9]), &row.entry.first_pins, nullptr, nullptr, kDevMaxPinList);
-        read_into(count_of(f[10]), &row.entry.second_pins, nullptr, nullptr, kDevMaxPinList);
+        read_into(count_of(f[9]), &e.first_pins, nullptr, nullptr, kDevMaxPinList);
+        read_into(count_of(f[10]), &e.second_pins, nullptr, nullptr, kDevMaxPinList);
     }
-    read_into(count_of(f[13]), &row.entry.triple_first, &row.entry.triple_second, &row.entry.triple_third,
-              kDevMaxTriples);
-    read_into(count_of(f[14]), &row.entry.pair_first, &row.entry.pair_second, nullptr, kDevMaxPairs);
+    read_into(count_of(f[13]), &e.triple_first, &e.triple_second, &e.triple_third, kDevMaxTriples);
+    read_into(count_of(f[14]), &e.pair_first, &e.pair_second, nullptr, kDevMaxPairs);
     if (numbers_read > 0) t.skip_rest_of_line();
     return row;
 }
@@ -179,13 +203,21 @@ struct ParsedRows {
 
     // Splits the next row; false at the end of the text.
     bool more() {
-        std::string line;
-        if (complete || !text.line(line)) {
+        std::string_view line;
+        if (complete || !text.line_view(line)) {
             complete = true;
             return false;
         }
-        rows.push_back(read_row(line, text));
+        rows.push_back(read_row(line, text, nullptr));
         return true;
+    }
+    // The row read into a DeviceEntry, lists and all.
+    DeviceEntry entry_of(const Row& row) const {
+        DeviceEntry e;
+        TableText lists = text;
+        lists.at = row.lists_at;
+        read_row(row.line, lists, &e);
+        return e;
     }
 };
 
@@ -222,12 +254,12 @@ template <class Match> int16_t find_device(Match matches) {
     if (!p.opened) return DEV_NOT_FOUND;
     for (size_t i = 0; i < p.rows.size() || p.more(); ++i) {
         const Row& row = p.rows[i];
-        if (!row.bad && matches(row.entry)) {
-            kept() = row.entry;
+        if (!row.bad && matches(row.fields)) {
+            kept() = p.entry_of(row);
             return DEV_FOUND;
         }
     }
-    if (!p.rows.empty()) kept() = p.rows.back().entry;
+    if (!p.rows.empty()) kept() = p.entry_of(p.rows.back());
     return DEV_NOT_FOUND;
 }
 
@@ -263,13 +295,15 @@ std::FILE* data_file_open(const std::string& name) {
 }
 
 int16_t dev_find_by_number(int16_t number) {
-    return find_device([number](const DeviceEntry& e) {
-        return is_number_text(e.fields[0]) && field_number(e.fields[0]) == number;
+    return find_device([number](const std::array<std::string_view, 15>& f) {
+        return is_number_text(f[0]) && static_cast<int16_t>(number_of(f[0])) == number;
     });
 }
 
 int16_t dev_find_by_name(const std::string& name) {
-    return find_device([&name](const DeviceEntry& e) { return ::strcasecmp(e.fields[1].c_str(), name.c_str()) == 0; });
+    return find_device([&name](const std::array<std::string_view, 15>& f) {
+        return f[1].size() == name.size() && ::strncasecmp(f[1].data(), name.data(), name.size()) == 0;
+    });
 }
 
 std::string dev_field(int16_t key) {
@@ -360,9 +394,10 @@ int16_t dev_load_record(const std::string& section, const std::string& device, D
             t.line(line);  // the heading line
             continue;
         }
-        Row row = read_row(line, t);
+        DeviceEntry entry;
+        Row row = read_row(line, t, &entry);
         if (!in_section || row.bad) continue;
-        const auto& f = row.entry.fields;
+        const auto& f = entry.fields;
         if (::strcasecmp(f[1].c_str(), device.c_str()) != 0) continue;
         record = DeviceRecord{};
         record.name = f[1];
@@ -373,10 +408,10 @@ int16_t dev_load_record(const std::string& section, const std::string& device, D
         record.second_count = field_number(f[10]);
         record.has_lists = f[12] == "YES" ? 1 : 0;
         record.triple_count = field_number(f[13]);
-        for (size_t k = 0; k < row.entry.first_pins.size() && k < record.first_pins.size(); ++k)
-            record.first_pins[k] = row.entry.first_pins[k];
-        for (size_t k = 0; k < row.entry.second_pins.size() && k < record.second_pins.size(); ++k)
-            record.second_pins[k] = row.entry.second_pins[k];
+        for (size_t k = 0; k < entry.first_pins.size() && k < record.first_pins.size(); ++k)
+            record.first_pins[k] = entry.first_pins[k];
+        for (size_t k = 0; k < entry.second_pins.size() && k < record.second_pins.size(); ++k)
+            record.second_pins[k] = entry.second_pins[k];
         return DEV_FOUND;
     }
     return DEV_NOT_FOUND;
