@@ -533,6 +533,77 @@ void* zm_calloc(uint16_t count, uint16_t size) {
     }
 }
 
+namespace {
+
+// Whether taking the found block for `need` bytes and releasing it at once
+// would leave every header word of the segment as it is now, with no error
+// on the way: the block's neighbours in use, the links and back links as
+// the heap writes them. Anything else is left to the real take and release.
+bool take_and_release_restores(const Found& f, uint16_t need) {
+    const Seg& s = f.seg;
+    const uint32_t b = f.block;
+    const uint32_t last = s.last();
+    const uint32_t end = s.end();
+    const uint32_t p = b + 4;
+    if ((p & 1) || p < 12 || p + 5 > last) return false;
+    const uint16_t size = s.rd(b);
+    const uint16_t back = s.rd(b + 2);
+    if (back < 8 || back >= b || !(s.rd(back) & 1)) return false;  // first block, or a free one before
+    const uint32_t following = b + static_cast<uint32_t>(size);
+    if (size >= need + 10u) {
+        // Split: the rest becomes a free block in this one's place and merges back.
+        if (following > end || (following != end && end - following < 10)) return false;
+    } else {
+        if (following < end && !(s.rd(following) & 1)) return false;  // a free block after it
+        const uint16_t next = s.rd(b + 4);
+        if (next != 0 && next <= b) return false;
+    }
+    if (following < end && s.rd(following + 2) != b) return false;
+    // The segment's first block: what the release's segment test reads.
+    const uint16_t first = s.rd(8);
+    if (!(first & 1) && static_cast<int32_t>(first) >= static_cast<int32_t>(last) - 7) return false;
+    return true;
+}
+
+}  // namespace
+
+void* zm_calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t padded, bool* padded_taken) {
+    *padded_taken = false;
+    HeapState& h = heap();
+    auto unaligned = [alignment](const void* q) { return reinterpret_cast<uintptr_t>(q) % alignment != 0; };
+    if (h.flags == 0 && !choice_observer && padded != 0 && alignment > 1) {
+        ++h.operations;
+        ++h.allocations;
+        try {
+            uint32_t product = static_cast<uint32_t>(count) * size;
+            if (product > 0xFFFF) raise(ZM_ERR_PRODUCT, count, size);
+            Found f = find_block(product);
+            if (!f.seg) return nullptr;
+            const uint16_t need = need_for(product);
+            if (!unaligned(f.seg.base + f.block + 4) || !take_and_release_restores(f, need)) {
+                void* p = take_block(f, product, need, f.seg.rd(f.block + 4));
+                std::memset(p, 0, product);
+                if (product & 1) raw_store16(static_cast<uint8_t*>(p) + product - 1, 0);
+                if (!unaligned(p)) return p;
+                zm_free(p);
+            } else {
+                // The release that would follow, counted as made.
+                ++h.operations;
+                ++h.releases;
+            }
+        } catch (const Failed&) {
+            return nullptr;
+        }
+        *padded_taken = true;
+        return zm_calloc(1, padded);
+    }
+    void* p = zm_calloc(count, size);
+    if (!p || padded == 0 || !unaligned(p)) return p;
+    zm_free(p);
+    *padded_taken = true;
+    return zm_calloc(1, padded);
+}
+
 void* zm_realloc(void* block, uint16_t new_size) {
     HeapState& h = heap();
     if (!block) return zm_malloc(new_size);

@@ -63,6 +63,15 @@ using ZmErrorHook = void (*)(uint8_t code);
 void* zm_malloc(uint16_t size);
 void* zm_calloc(uint16_t count, uint16_t size);
 void* zm_realloc(void* block, uint16_t new_size);
+// What the counted allocator does for a block that must start on an
+// `alignment` boundary: zm_calloc(count, size), and when that block starts
+// elsewhere and `padded` is not 0, zm_free of it and zm_calloc(1, padded).
+// The result is the block kept (null when the allocation that was to be
+// kept failed), *padded_taken whether it is the padded one. The heap, its
+// counts and its errors end as that sequence leaves them; a block that would
+// only be released again is not taken when its release is known to leave
+// every header as it was.
+void* zm_calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t padded, bool* padded_taken);
 int16_t zm_free(void* block);
 uint16_t zm_block_size(void* block);
 

@@ -133,18 +133,18 @@ uint8_t* align_up(void* p, size_t alignment) {
 // A zeroed block of count x size bytes whose start has the given alignment.
 void* place(uint16_t count, uint16_t size, size_t alignment) {
     uint32_t bytes = static_cast<uint32_t>(count) * size;
-    void* p = zm_calloc(count, size);
-    if (!p) out_of_memory(bytes);
     uint32_t padded = bytes + static_cast<uint32_t>(alignment) - 2;
     // A block near the heap's largest cannot grow by the padding; it is kept
     // as the heap placed it rather than refused.
-    if (aligned(p, alignment) || padded > 65524) {
-        count_in(p);
-        return p;
+    bool padded_taken = false;
+    void* block = zm_calloc_aligned(count, size, static_cast<uint16_t>(std::min<size_t>(alignment, 0x8000)),
+                                    padded > 65524 || alignment <= 2 ? 0 : static_cast<uint16_t>(padded),
+                                    &padded_taken);
+    if (!block) out_of_memory(padded_taken ? padded : bytes);
+    if (!padded_taken) {
+        count_in(block);
+        return block;
     }
-    zm_free(p);
-    void* block = zm_calloc(1, static_cast<uint16_t>(padded));
-    if (!block) out_of_memory(padded);
     uint8_t* start = align_up(block, alignment);
     shifted_blocks().put(start, block, alignment);
     count_in(block);

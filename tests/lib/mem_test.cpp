@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <functional>
 #include <new>
+#include <tuple>
 #include <vector>
 #include <string>
 
@@ -200,6 +201,64 @@ TEST_F(Mem, ManyShiftedBlocksAreReleasedInAnyOrder) {
     EXPECT_EQ(mem_current_total(), 0);
     EXPECT_EQ(zm_segment_count(), 0);
     EXPECT_EQ(zm_check_heap(), 0);
+}
+
+TEST_F(Mem, AlignedBlocksAreWhereTakeReleaseAndRetakeWouldPutThem) {
+    // A block that starts unsuitably is released and a padded one taken; the
+    // heap may skip the take and release when they would change nothing.
+    // Checking after every release runs the whole sequence step by step and
+    // changes nothing else, so both runs must place every block alike and
+    // end with the same heap, counts and peak.
+    struct Run {
+        std::vector<std::pair<uint16_t, uint16_t>> places;
+        std::vector<std::tuple<uint16_t, uint16_t, uint16_t, bool>> blocks;
+        uint16_t operations, allocations, releases;
+        int32_t peak;
+    };
+    auto run = [](bool step_by_step) {
+        zm_reset_for_test();
+        dos_mem_reset_for_test(960);
+        mem_reset_for_test();
+        if (step_by_step) zm_set_flags(0, ZM_CHECK_AFTER_FREE);
+        Run r;
+        std::vector<void*> held;
+        uint32_t seed = 99;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) & 0xFFFF;
+        };
+        for (int i = 0; i < 6000; ++i) {
+            if (!held.empty() && next() % 3 == 0) {
+                size_t k = next() % held.size();
+                mem_free(held[k]);
+                held[k] = held.back();
+                held.pop_back();
+                continue;
+            }
+            size_t alignment = size_t{2} << (next() % 4);
+            void* p = next() % 4 == 0 ? mem_alloc(static_cast<uint16_t>(1 + next() % 5), static_cast<uint16_t>(alignment))
+                                      : mem_alloc_aligned(1 + next() % 200, alignment);
+            r.places.emplace_back(zm_segment_of(p), zm_offset_of(p));
+            held.push_back(p);
+        }
+        zm_walk([&r](uint16_t seg, uint16_t off, uint16_t size, bool used) { r.blocks.emplace_back(seg, off, size, used); });
+        r.operations = zm_operation_count();
+        r.allocations = zm_allocation_count();
+        r.releases = zm_release_count();
+        r.peak = mem_peak();
+        EXPECT_EQ(zm_check_heap(), 0);
+        for (void* p : held) mem_free(p);
+        return r;
+    };
+    Run quick = run(false);
+    Run stepwise = run(true);
+    EXPECT_EQ(quick.places, stepwise.places);
+    EXPECT_EQ(quick.blocks, stepwise.blocks);
+    EXPECT_EQ(quick.operations, stepwise.operations);
+    EXPECT_EQ(quick.allocations, stepwise.allocations);
+    EXPECT_EQ(quick.releases, stepwise.releases);
+    EXPECT_EQ(quick.peak, stepwise.peak);
+    EXPECT_GT(quick.blocks.size(), 100u);
 }
 
 TEST_F(Mem, TranslatorVariantPassesEveryRequestToTheHeap) {
