@@ -63,6 +63,10 @@ struct TextStream {
     bool ended = false;      // a Ctrl-Z or the end of the file was met
     bool readahead = false;  // the descriptor's offset is ahead of raw_pos
     bool stale_byte = false; // the first byte is what the file held before it was opened "w"
+    // Where in raw_buffer the text stops (the first Ctrl-Z from raw_next on,
+    // else raw_size); kNoStop: not looked for since the buffer was filled.
+    static constexpr size_t kNoStop = static_cast<size_t>(-1);
+    size_t stop_at = kNoStop;
 
     int peek() {
         if (stale_byte) return -1;  // nothing written yet: the text is empty
@@ -79,6 +83,7 @@ struct TextStream {
             }
             raw_size = static_cast<size_t>(n);
             raw_next = 0;
+            stop_at = kNoStop;
             readahead = true;
         }
         return static_cast<unsigned char>(raw_buffer[raw_next]);
@@ -93,6 +98,7 @@ struct TextStream {
         if (readahead) ::lseek(fd, raw_pos, SEEK_SET);
         raw_size = 0;
         raw_next = 0;
+        stop_at = kNoStop;
         readahead = false;
     }
 
@@ -109,9 +115,13 @@ struct TextStream {
             }
             const char* run = raw_buffer.get() + raw_next;
             size_t avail = std::min(raw_size - raw_next, size - out);
-            size_t n = avail;
+            if (stop_at == kNoStop) {
+                // The first Ctrl-Z at or after this point, looked for once a buffer.
+                const void* z = std::memchr(run, 0x1A, raw_size - raw_next);
+                stop_at = z ? static_cast<size_t>(static_cast<const char*>(z) - raw_buffer.get()) : raw_size;
+            }
+            size_t n = std::min(avail, stop_at - raw_next);
             if (const void* cr = std::memchr(run, '\r', n)) n = static_cast<size_t>(static_cast<const char*>(cr) - run);
-            if (const void* z = std::memchr(run, 0x1A, n)) n = static_cast<size_t>(static_cast<const char*>(z) - run);
             if (n) {
                 std::memcpy(buf + out, run, n);
                 out += n;

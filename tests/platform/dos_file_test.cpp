@@ -92,6 +92,30 @@ TEST(DosFopen, CrLfSplitAcrossTheReadAheadStillJoins) {
     EXPECT_EQ(read_text(d.file("big.txt")), expect);
 }
 
+TEST(DosFopen, CtrlZBeyondTheFirstReadAheadEndsTheTextEveryTime) {
+    // Lines of CR LF past the first read-ahead, a Ctrl-Z among them: the text
+    // ends there, the same after a rewind.
+    TempDir d;
+    std::string bytes, expect;
+    for (int i = 0; bytes.size() < 40000; ++i) {
+        std::string line = "line " + std::to_string(i);
+        bytes += line + "\r\n";
+        expect += line + "\n";
+    }
+    bytes += "tail\x1a after the end\r\n";
+    expect += "tail";
+    d.write("z.txt", bytes);
+    std::FILE* f = dos_fopen(d.file("Z.TXT"), "r");
+    ASSERT_NE(f, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::string got;
+        for (int c; (c = std::fgetc(f)) != EOF;) got += static_cast<char>(c);
+        EXPECT_EQ(got, expect) << pass;
+        std::rewind(f);
+    }
+    std::fclose(f);
+}
+
 TEST(DosFopen, TextWriteEndsLinesWithCrLf) {
     TempDir d;
     std::FILE* f = dos_fopen(d.file("OUT.JED"), "w");
