@@ -20,21 +20,40 @@ std::string normalised(const std::string& name) {
     return out;
 }
 
+// What one look at a path finds: whether something is there (links
+// followed), whether the name itself is a link, and whether it is missing.
+struct Look {
+    bool exists = false;
+    bool link = false;
+    bool missing = false;
+    struct stat st {};
+};
+
+Look look(const std::string& path) {
+    Look l;
+    if (::lstat(path.c_str(), &l.st) != 0) {
+        l.missing = errno == ENOENT;
+        return l;
+    }
+    l.link = S_ISLNK(l.st.st_mode);
+    l.exists = !l.link || ::stat(path.c_str(), &l.st) == 0;
+    return l;
+}
+
 // Where a file of that path is, or would be made.
-std::string place(const std::filesystem::path& p) {
+std::string place(const std::filesystem::path& p, const Look& l, std::string& cwd) {
     namespace fs = std::filesystem;
     // A plain name in the current directory that is not a link lies where the
     // current directory is (the system gives it without links) under that
-    // name: two calls instead of a look at every component of the path.
+    // name: no look at every component of the path.
     const std::string name = p.string();
     if (!name.empty() && name.find('/') == std::string::npos && name != "." && name != "..") {
-        struct stat st;
-        const bool plain = ::lstat(name.c_str(), &st) == 0 ? !S_ISLNK(st.st_mode) : errno == ENOENT;
-        char cwd[PATH_MAX];
-        if (plain && ::getcwd(cwd, sizeof cwd)) {
-            const std::string dir = cwd;
-            return normalised(dir == "/" ? "/" + name : dir + "/" + name);
+        const bool plain = l.link ? false : (l.exists || l.missing);
+        if (plain && cwd.empty()) {
+            char buffer[PATH_MAX];
+            if (::getcwd(buffer, sizeof buffer)) cwd = buffer;
         }
+        if (plain && !cwd.empty()) return normalised(cwd == "/" ? "/" + name : cwd + "/" + name);
     }
     std::error_code e;
     fs::path where = fs::absolute(p, e);
@@ -48,9 +67,11 @@ std::string place(const std::filesystem::path& p) {
 bool dos_same_file(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
     if (normalised(a) == normalised(b)) return true;
-    namespace fs = std::filesystem;
-    const fs::path pa = dos_resolve_path(a), pb = dos_resolve_path(b);
-    std::error_code error;
-    if (fs::equivalent(pa, pb, error) && !error) return true;
-    return place(pa) == place(pb);
+    const std::string pa = dos_resolve_path(a), pb = dos_resolve_path(b);
+    // One look at each: the same file when both are there and are one file;
+    // else the same when both are, or would be made, at one place.
+    const Look la = look(pa), lb = look(pb);
+    if (la.exists && lb.exists && la.st.st_dev == lb.st.st_dev && la.st.st_ino == lb.st.st_ino) return true;
+    std::string cwd;
+    return place(pa, la, cwd) == place(pb, lb, cwd);
 }
