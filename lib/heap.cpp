@@ -133,7 +133,10 @@ inline Seg seg_at(uint16_t para) {
 // Failure of one internal step: the error was raised already.
 struct Failed {};
 
-void raise(uint8_t code, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t si = 0, uint16_t di = 0) {
+// Errors are the cold path of every operation: kept out of line, so that the
+// walks around them keep their values in registers.
+[[noreturn, gnu::cold, gnu::noinline]] void raise(uint8_t code, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t si = 0,
+                                                 uint16_t di = 0) {
     HeapState& h = heap();
     h.last.code = code;
     h.last.values[0] = bx;
@@ -235,23 +238,22 @@ Found find_block(uint32_t n) {
     HeapState& h = heap();
     if (n == 0) raise(ZM_ERR_ZERO);
     if (n > h.segment_bytes - 12) raise(ZM_ERR_TOO_LARGE, static_cast<uint16_t>(n));
-    const uint16_t need = need_for(n);
+    const uint32_t need = need_for(n);
     const DosMemTables& t = dos_mem_ready();
-    uint16_t best_para = 0;
-    uint16_t best_block = 0;
-    uint16_t best_prev = 0;
+    uint32_t best_para = 0;
+    uint32_t best_block = 0;
+    uint32_t best_prev = 0;
     uint32_t best_size = 0x10000;
     uint32_t guard = 0;
-    for (uint16_t para = h.head_next; para && guard < kChainGuard; ++guard) {
+    for (uint32_t para = h.head_next; para && guard < kChainGuard; ++guard) {
         const uint32_t bytes = t.length[para] * 16u;
         if (!bytes) break;  // a block of at least one paragraph: its header is readable
         const uint8_t* base = t.base + (para - DOS_MEM_FIRST_PARAGRAPH) * 16u;
         const uint32_t end = std::min<uint32_t>(static_cast<uint32_t>(raw_load16(base + 2)) + 1, bytes);
-        uint16_t prev = 0;
-        for (uint16_t node = raw_load16(base + 6); node;) {
-            if (node <= prev) raise(ZM_ERR_FREE_ORDER, para, node, prev);
-            uint16_t size;
-            uint16_t link;
+        uint32_t prev = 0;
+        for (uint32_t node = raw_load16(base + 6); node;) {
+            uint32_t size;
+            uint32_t link;
             if (node + 6u <= bytes) {
                 size = raw_load16(base + node);
                 link = raw_load16(base + node + 4);
@@ -259,9 +261,19 @@ Found find_block(uint32_t n) {
                 size = node + 2u <= bytes ? raw_load16(base + node) : 0;
                 link = 0;
             }
-            if (size & 1) raise(ZM_ERR_FREE_IN_USE, para, node, prev, size);
-            if (node + static_cast<uint32_t>(size) > end) raise(ZM_ERR_PAST_SEGMENT, para, node, prev, size);
-            if (size == need) return chosen(Found{seg_at(para), node, prev}, need);
+            if (node <= prev) [[unlikely]]
+                raise(ZM_ERR_FREE_ORDER, static_cast<uint16_t>(para), static_cast<uint16_t>(node), static_cast<uint16_t>(prev));
+            if ((size & 1) || node + size > end) [[unlikely]] {
+                if (size & 1)
+                    raise(ZM_ERR_FREE_IN_USE, static_cast<uint16_t>(para), static_cast<uint16_t>(node), static_cast<uint16_t>(prev),
+                          static_cast<uint16_t>(size));
+                raise(ZM_ERR_PAST_SEGMENT, static_cast<uint16_t>(para), static_cast<uint16_t>(node), static_cast<uint16_t>(prev),
+                      static_cast<uint16_t>(size));
+            }
+            if (size == need) {
+                return chosen(Found{seg_at(static_cast<uint16_t>(para)), static_cast<uint16_t>(node), static_cast<uint16_t>(prev)},
+                              static_cast<uint16_t>(need));
+            }
             if (size > need && size <= best_size) {
                 best_para = para;
                 best_block = node;
@@ -273,9 +285,13 @@ Found find_block(uint32_t n) {
         }
         para = raw_load16(base);
     }
-    if (best_para) return chosen(Found{seg_at(best_para), best_block, best_prev}, need);
-    chosen(Found{}, need);
-    Seg s = new_segment(need);
+    if (best_para) {
+        return chosen(Found{seg_at(static_cast<uint16_t>(best_para)), static_cast<uint16_t>(best_block),
+                            static_cast<uint16_t>(best_prev)},
+                      static_cast<uint16_t>(need));
+    }
+    chosen(Found{}, static_cast<uint16_t>(need));
+    Seg s = new_segment(static_cast<uint16_t>(need));
     if (!s) return Found{};
     return Found{s, 8, 0};
 }
