@@ -100,11 +100,7 @@ bool read_table(TableText& t) {
     TableCache& c = cache();
     const std::string identity = file_identity(kDeviceFile);
     if (identity.empty() || identity != c.identity) {
-        std::string text;
-        char buf[8192];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        c.text = std::move(text);
+        c.text = dos_read_rest(f);
         c.identity = identity;
         ++c.generation;
     }

@@ -104,9 +104,7 @@ bool scanf_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v
 void msg_index_file(std::FILE* f) {
     MessageIndex& ix = index();
     ix = MessageIndex{};
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) ix.content.append(buffer, n);
+    ix.content = dos_read_rest(f);
     const std::string& c = ix.content;
     size_t i = 0;
     for (;;) {

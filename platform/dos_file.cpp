@@ -417,6 +417,20 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
     return f;
 }
 
+std::string dos_read_rest(std::FILE* f) {
+    std::string text;
+    size_t chunk = 8192;
+    for (;;) {
+        const size_t at = text.size();
+        text.resize(at + chunk);
+        const size_t n = std::fread(text.data() + at, 1, chunk, f);
+        text.resize(at + n);
+        if (n < chunk) break;
+        chunk = std::min<size_t>(chunk * 2, 1 << 20);
+    }
+    return text;
+}
+
 int dos_remove(const std::string& dos_name) {
     if (dos_name.empty()) return -1;
     std::string path = dos_resolve_path(dos_name);

@@ -26,6 +26,9 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode);
 
 // Removes a file named the DOS way; 0 on success, -1 when it could not be removed.
 int dos_remove(const std::string& dos_name);
+// The rest of a stream's text, read straight into the string (no buffer in
+// between, whose pages would be one more thing to fault in).
+std::string dos_read_rest(std::FILE* f);
 
 // 1 when a file of that DOS name exists.
 int dos_file_exists(const std::string& dos_name);
