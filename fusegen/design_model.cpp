@@ -1,6 +1,7 @@
 #include "fusegen/design_model.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "fusegen/device.h"
 #include "lib/messages.h"
@@ -100,6 +101,20 @@ void PinSet::flip(int16_t pin) {
     uint32_t m;
     pin_bit(pin, w, m);
     words[w] ^= m;
+}
+
+int16_t PinSet::next(int16_t after) const {
+    if (after < 0) after = 0;
+    for (int16_t w = static_cast<int16_t>(after / 32); w < 3; ++w) {
+        // after is 0-based here: bit b of word w is pin 32 * w + b + 1.
+        uint32_t bits = words[w];
+        if (w == after / 32) {
+            int shift = after % 32;
+            bits = shift == 0 ? bits : bits & ~((1u << shift) - 1);
+        }
+        if (bits) return static_cast<int16_t>(32 * w + std::countr_zero(bits) + 1);
+    }
+    return 0;
 }
 
 DesignModel& design() { return *model; }
@@ -432,6 +447,7 @@ void add_used(int16_t pin) {
 bool term_has_true(int16_t pin) { return model->current_term && model->current_term->true_literals.has(pin); }
 bool term_has_complement(int16_t pin) { return model->current_term && model->current_term->complemented.has(pin); }
 bool term_uses(int16_t pin) { return model->current_term && model->current_term->used.has(pin); }
+PinSet term_used_pins() { return model->current_term ? model->current_term->used : PinSet{}; }
 
 bool term_is_single_literal(int16_t pin) {
     if (!model->current_term) return false;

@@ -20,6 +20,8 @@ struct PinSet {
     void remove(int16_t pin);
     void flip(int16_t pin);
     bool empty() const { return words[0] == 0 && words[1] == 0 && words[2] == 0; }
+    // The lowest pin of the set above after; 0 when none.
+    int16_t next(int16_t after) const;
     bool operator==(const PinSet&) const = default;
 };
 // Word index and single-bit mask of a pin (1 to 96).
@@ -160,6 +162,8 @@ void add_used(int16_t pin);
 bool term_has_true(int16_t pin);
 bool term_has_complement(int16_t pin);
 bool term_uses(int16_t pin);
+// The pins the current term uses; an empty set when there is no term.
+PinSet term_used_pins();
 bool term_is_single_literal(int16_t pin);
 int16_t next_used_pin(int16_t after);
 void remove_pin_from_term(int16_t pin);

@@ -120,19 +120,12 @@ int16_t list_has(int16_t value, DevicePinList list) {
 }
 
 int16_t pair_second(int16_t pin) {
-    if (!rec()) return 0;
-    for (const auto& e : rec()->input_columns)
-        if (e.pin == pin) return e.column;
-    return 0;
+    const PalDeviceRecord::InputColumn* e = device_input_column(pin);
+    return e ? e->column : 0;
 }
 
 void pair_set_second(int16_t pin, int16_t column) {
-    if (!rec()) return;
-    for (auto& e : rec()->input_columns)
-        if (e.pin == pin) {
-            e.column = column;
-            return;
-        }
+    if (PalDeviceRecord::InputColumn* e = device_input_column(pin)) e->column = column;
 }
 
 int16_t next_shared_pair(int16_t from, int16_t* a, int16_t* b) {

@@ -176,8 +176,9 @@ void input_check(int16_t pin, char kind, char side) {
         const int16_t dedicated = prop(Prop::Shared2Value2, pin);
         bool any_unusable = false;
         for (bool more = first_term(); more; more = next_term()) {
-            for (int16_t i = 1; i <= h; ++i) {
-                if (!term_uses(i) || is_vcc(i) || is_gnd(i)) continue;
+            const PinSet used = term_used_pins();
+            for (int16_t i = used.next(0); i != 0 && i <= h; i = used.next(i)) {
+                if (is_vcc(i) || is_gnd(i)) continue;
                 bool usable = false;
                 if (prop(Prop::StorageWord3, i) != 0)
                     usable = output_has_equation(i, 'B');

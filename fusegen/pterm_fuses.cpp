@@ -1,5 +1,6 @@
 #include "fusegen/pterm_fuses.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -241,13 +242,20 @@ void set_term_fuses() {
             fill_row(row, 'X');
             continue;
         }
-        for (int16_t pin = 1; pin <= highest && pin <= MAX_DESIGN_PINS; ++pin) {
+        // Only the pins with a literal need a look; the cursor is put back on
+        // the term before each, and after the last pin as the walk over every
+        // pin left it.
+        PinSet literals;
+        for (int w = 0; w < 3; ++w) literals.words[w] = term->true_literals.words[w] | term->complemented.words[w];
+        const int16_t last = std::min<int16_t>(highest, MAX_DESIGN_PINS);
+        for (int16_t pin = literals.next(0); pin != 0 && pin <= last; pin = literals.next(pin)) {
             design().current_term = term;
             if (term->true_literals.has(pin))
                 set_literal_fuse(pin, pin_polarity(pin) == ' ', row);
-            else if (term->complemented.has(pin))
+            else
                 set_literal_fuse(pin, pin_polarity(pin) == '/', row);
         }
+        if (last >= 1 && !literals.has(last)) design().current_term = term;
     }
 }
 
