@@ -5,10 +5,21 @@
 
 #include "fusegen/device.h"
 #include "lib/messages.h"
+#include "lib/name_index.h"
 
 namespace {
 
 std::unique_ptr<DesignModel> model;
+
+// The first pin of each name, for pin_number: every literal of every term
+// asks for its pin. Built on the first question after the names change.
+NameIndex pin_of_name;
+bool pin_of_name_valid = false;
+
+void forget_pin_names() {
+    pin_of_name.clear();
+    pin_of_name_valid = false;
+}
 
 constexpr const char* main_kind_letters = "ABCDEFGHIQ";
 constexpr const char* control_kind_letters = "JKLMNOP";
@@ -120,16 +131,23 @@ int16_t PinSet::next(int16_t after) const {
 DesignModel& design() { return *model; }
 bool design_exists() { return model != nullptr; }
 
-void design_init() { model = std::make_unique<DesignModel>(); }
+void design_init() {
+    model = std::make_unique<DesignModel>();
+    forget_pin_names();
+}
 
 bool pin_table_create(int16_t count) {
     if (count > MAX_DESIGN_PINS) return false;
     model->pin_count = count < 0 ? 0 : count;
     model->pins.assign(model->pin_count + 1, PinRecord{});
+    forget_pin_names();
     return true;
 }
 
-void design_free() { model.reset(); }
+void design_free() {
+    model.reset();
+    forget_pin_names();
+}
 
 void pin_set(int16_t pin, char polarity, const std::string& name) {
     PinRecord* record = pin_record(pin);
@@ -137,13 +155,19 @@ void pin_set(int16_t pin, char polarity, const std::string& name) {
     record->polarity = polarity;
     record->name = name;
     record->named = true;
+    forget_pin_names();
 }
 
 int16_t pin_number(const std::string& name) {
     if (!model) return 0;
-    for (int16_t pin = 1; pin <= model->pin_count; ++pin)
-        if (model->pins[pin].named && model->pins[pin].name == name) return pin;
-    return 0;
+    auto name_of = [](int16_t pin) { return std::string_view(model->pins[pin].name); };
+    if (!pin_of_name_valid) {
+        for (int16_t pin = 1; pin <= model->pin_count; ++pin)
+            if (model->pins[pin].named) pin_of_name.add(pin, model->pins[pin].name, name_of);
+        pin_of_name_valid = true;
+    }
+    int16_t pin = pin_of_name.find(name, name_of);
+    return pin < 0 ? 0 : pin;
 }
 
 const char* pin_name(int16_t pin) {
