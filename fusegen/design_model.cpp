@@ -1,7 +1,6 @@
 #include "fusegen/design_model.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "fusegen/device.h"
 #include "lib/messages.h"
@@ -112,20 +111,6 @@ void PinSet::flip(int16_t pin) {
     uint32_t m;
     pin_bit(pin, w, m);
     words[w] ^= m;
-}
-
-int16_t PinSet::next(int16_t after) const {
-    if (after < 0) after = 0;
-    for (int16_t w = static_cast<int16_t>(after / 32); w < 3; ++w) {
-        // after is 0-based here: bit b of word w is pin 32 * w + b + 1.
-        uint32_t bits = words[w];
-        if (w == after / 32) {
-            int shift = after % 32;
-            bits = shift == 0 ? bits : bits & ~((1u << shift) - 1);
-        }
-        if (bits) return static_cast<int16_t>(32 * w + std::countr_zero(bits) + 1);
-    }
-    return 0;
 }
 
 DesignModel& design() { return *model; }

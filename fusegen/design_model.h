@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +22,19 @@ struct PinSet {
     void flip(int16_t pin);
     bool empty() const { return words[0] == 0 && words[1] == 0 && words[2] == 0; }
     // The lowest pin of the set above after; 0 when none.
-    int16_t next(int16_t after) const;
+    int16_t next(int16_t after) const {
+        if (after >= MAX_DESIGN_PINS) return 0;
+        if (after < 0) after = 0;
+        // Bit b of word w is pin 32 * w + b + 1: the pins above after start
+        // at bit after % 32 of word after / 32.
+        int w = after / 32;
+        uint32_t bits = words[static_cast<size_t>(w)] & (~0u << (after % 32));
+        while (bits == 0) {
+            if (++w == 3) return 0;
+            bits = words[static_cast<size_t>(w)];
+        }
+        return static_cast<int16_t>(32 * w + std::countr_zero(bits) + 1);
+    }
     bool operator==(const PinSet&) const = default;
 };
 // Word index and single-bit mask of a pin (1 to 96).

@@ -861,6 +861,7 @@ int16_t load_device(std::string& name) {
     free_device();
     g_handle = read_device_record(name);
     index_record();
+    device_pins_index();
     g_record_name = g_handle.result == DEVICE_LOADED ? name : std::string();
     return g_handle.result;
 }
@@ -898,6 +899,7 @@ void free_device() {
     g_record_name.clear();
     g_macrocell_at.clear();
     g_column_entry_at.clear();
+    device_pins_index();
 }
 
 const DeviceHandle& device_handle() { return g_handle; }
