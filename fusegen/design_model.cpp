@@ -383,6 +383,8 @@ int16_t equation_term_total() {
 void append_term_link() {
     auto* list = current_list();
     if (!list) return;
+    // The side's count is known before its terms are built.
+    if (list->capacity() == 0) list->reserve(std::max<size_t>(term_count(), 1));
     list->push_back(nullptr);
     model->current_link = static_cast<int>(list->size()) - 1;
     model->current_term = nullptr;

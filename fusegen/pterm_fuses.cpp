@@ -25,6 +25,81 @@ bool is_first_of_pair(int16_t pin, int16_t& second) {
     return a == pin;
 }
 
+// Where the terms of an equation may go: the fixed row (none when 0), or
+// count rows from first upward or downward.
+struct RowPlan {
+    int16_t first = 0;
+    int16_t count = 1;
+    bool fixed = true;
+    bool upward = true;
+};
+
+RowPlan plan_rows(int16_t pin, char kind) {
+    int16_t first = 0, count = 1;
+    bool fixed = false, upward = true;
+    bool right = side_is('R');
+    switch (kind) {
+    case 'A':
+    case 'E':
+    case 'Q':
+        first = device_property(Prop::FirstRow, pin);
+        if (right) {
+            count = device_property(Prop::RightSumTermCount, pin);
+        } else {
+            if (output_has_attribute(ATTR_SPLIT_SUM)) first = static_cast<int16_t>(first - device_property(Prop::LeftSumRowOffset, pin));
+            count = device_property(Prop::TermCount, pin);
+        }
+        upward = device_property(Prop::Ascending, pin) != 0;
+        break;
+    case 'B':
+        first = device_property(Prop::FirstRow, pin);
+        count = device_property(Prop::TermCount, pin);
+        upward = device_property(Prop::Ascending, pin) != 0;
+        break;
+    case 'C':
+    case 'F':
+    case 'H':
+        first = device_property(Prop::FirstRow, pin);
+        count = device_property(Prop::TermCount, pin);
+        break;
+    case 'D':
+    case 'G':
+    case 'I':
+        first = device_property(Prop::LastRow, pin);
+        count = device_property(Prop::TermCount, pin);
+        upward = false;
+        break;
+    case 'J':
+        fixed = true;
+        first = device_property(Prop::ClkfRow, pin);
+        if (device_property(Prop::FuseBesideKind, pin, 50) && !device_property(Prop::ClockPathFuse, pin)) first = 0;
+        break;
+    case 'K': fixed = true, first = device_property(Prop::SetfRow, pin); break;
+    case 'L': fixed = true, first = device_property(Prop::RstfRow, pin); break;
+    case 'M': fixed = true, first = right ? device_property(Prop::RightSumTrstRow, pin) : device_property(Prop::TrstRow, pin); break;
+    case 'N': fixed = true, first = device_property(Prop::CmbfRow, pin); break;
+    case 'O': fixed = true, first = next_turbo_row(0); break;
+    case 'P': fixed = true, first = device_property(Prop::PrldRow, pin); break;
+    default: return RowPlan{};
+    }
+    return RowPlan{first, count, fixed || first == 0, upward};
+}
+
+// The first free row of the plan from its k-th row on; k moves past the
+// rows looked at, so the next term of the equation starts where this one
+// stopped (rows only ever become taken).
+int16_t next_free_row(const RowPlan& plan, int16_t& k) {
+    if (plan.fixed) return plan.first;
+    const int16_t rows = device_rows();
+    for (; k < plan.count; ++k) {
+        int16_t row = static_cast<int16_t>(plan.upward ? plan.first + k : plan.first - k);
+        if (row < 1 || row > rows) break;
+        if (row_free(row)) return row;
+    }
+    k = plan.count;
+    return 0;
+}
+
 void place_equation_terms(int16_t pin) {
     if (output_has_attribute(ATTR_REFUSED) || output_has_attribute(ATTR_EQUALS_PARTNER)) return;
     char kind = equation_kind();
@@ -35,8 +110,10 @@ void place_equation_terms(int16_t pin) {
         !bank_group_owned_by(device_property(Prop::BankGroupKind, pin), device_property(Prop::BankGroupNumber, pin), pin))
         return;
     if (!first_term()) return;
+    const RowPlan plan = plan_rows(row_pin, kind);
+    int16_t k = 0;
     do {
-        int16_t row = choose_row(row_pin, kind);
+        int16_t row = next_free_row(plan, k);
         if (row != 0) {
             matrix_set(row_marker, row, 1, '-');
             set_term_row(row);
@@ -140,60 +217,8 @@ void set_reset_row(int16_t pin, int16_t partner, int16_t code, char kind) {
 }  // namespace
 
 int16_t choose_row(int16_t pin, char kind) {
-    int16_t first = 0, count = 1;
-    bool fixed = false, upward = true;
-    bool right = side_is('R');
-    switch (kind) {
-    case 'A':
-    case 'E':
-    case 'Q':
-        first = device_property(Prop::FirstRow, pin);
-        if (right) {
-            count = device_property(Prop::RightSumTermCount, pin);
-        } else {
-            if (output_has_attribute(ATTR_SPLIT_SUM)) first = static_cast<int16_t>(first - device_property(Prop::LeftSumRowOffset, pin));
-            count = device_property(Prop::TermCount, pin);
-        }
-        upward = device_property(Prop::Ascending, pin) != 0;
-        break;
-    case 'B':
-        first = device_property(Prop::FirstRow, pin);
-        count = device_property(Prop::TermCount, pin);
-        upward = device_property(Prop::Ascending, pin) != 0;
-        break;
-    case 'C':
-    case 'F':
-    case 'H':
-        first = device_property(Prop::FirstRow, pin);
-        count = device_property(Prop::TermCount, pin);
-        break;
-    case 'D':
-    case 'G':
-    case 'I':
-        first = device_property(Prop::LastRow, pin);
-        count = device_property(Prop::TermCount, pin);
-        upward = false;
-        break;
-    case 'J':
-        fixed = true;
-        first = device_property(Prop::ClkfRow, pin);
-        if (device_property(Prop::FuseBesideKind, pin, 50) && !device_property(Prop::ClockPathFuse, pin)) first = 0;
-        break;
-    case 'K': fixed = true, first = device_property(Prop::SetfRow, pin); break;
-    case 'L': fixed = true, first = device_property(Prop::RstfRow, pin); break;
-    case 'M': fixed = true, first = right ? device_property(Prop::RightSumTrstRow, pin) : device_property(Prop::TrstRow, pin); break;
-    case 'N': fixed = true, first = device_property(Prop::CmbfRow, pin); break;
-    case 'O': fixed = true, first = next_turbo_row(0); break;
-    case 'P': fixed = true, first = device_property(Prop::PrldRow, pin); break;
-    default: return 0;
-    }
-    if (fixed || first == 0) return first;
-    for (int16_t k = 0; k < count; ++k) {
-        int16_t row = static_cast<int16_t>(upward ? first + k : first - k);
-        if (row < 1 || row > device_rows()) break;
-        if (row_free(row)) return row;
-    }
-    return 0;
+    int16_t k = 0;
+    return next_free_row(plan_rows(pin, kind), k);
 }
 
 void generate_array_fuses() {

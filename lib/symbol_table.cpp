@@ -133,7 +133,11 @@ void sym_bind_node(TreeNode* node, int16_t table) {
     SymbolTable& t = g_tables[table];
     if (index_names(t)) {
         int16_t found = t.first_of_name.find(node->text, [&t](int16_t i) { return entry_name(t, i); });
-        if (found >= 0) bind_to(node, table, found);
+        if (found >= 0) {
+            // The node's text already is the entry's name.
+            node->symbol_table = static_cast<uint8_t>(table);
+            node->symbol_index = found;
+        }
         return;
     }
     for (int16_t i = 0; i < t.count; ++i) {
