@@ -11,8 +11,10 @@ namespace {
 constexpr int32_t kMaxBlock = 65530;
 
 int16_t alphabet_index(const CellMatrix* m, char character) {
-    for (int16_t i = 0; i < m->alphabet_length; ++i)
-        if (m->alphabet[i] == character) return i;
+    const char* letters = m->alphabet.data();
+    const int16_t length = m->alphabet_length;
+    for (int16_t i = 0; i < length; ++i)
+        if (letters[i] == character) return i;
     return -1;
 }
 
@@ -59,7 +61,7 @@ CellMatrix* matrix_create(int16_t rows, int16_t columns, char fill, const char* 
 
 void matrix_set(CellMatrix* m, int16_t row, int16_t column, char character) {
     int16_t index = alphabet_index(m, character);
-    if (index < 0 || !in_bounds(m, row, column)) msg_fatal(1, 5020, row, column);
+    if (index < 0 || !in_bounds(m, row, column)) cell_fault(row, column);
     uint8_t& byte = m->cells[cell_byte(m, row, column)];
     int shift = cell_shift(column);
     byte = static_cast<uint8_t>((byte & ~(3 << shift)) | (index << shift));

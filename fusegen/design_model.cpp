@@ -118,6 +118,7 @@ bool design_exists() { return model != nullptr; }
 
 void design_init() {
     model = std::make_unique<DesignModel>();
+    model->terms.reserve(256);  // room for the rows of the larger devices
     forget_pin_names();
 }
 

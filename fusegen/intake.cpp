@@ -425,7 +425,16 @@ void check_expression_form(const TreeNode& node, int16_t parent_class) {
     int16_t own = expression_class(node.code);
     if (own < 0) msg_fatal(1, 3150, node.code);
     if (own < parent_class) msg_fatal(1, 4210);
-    for (const auto& child : node.children) check_expression_form(child, own);
+    for (const auto& child : node.children) {
+        if (!child.children.empty()) {
+            check_expression_form(child, own);
+            continue;
+        }
+        // A leaf: the same two checks without the call.
+        int16_t leaf = expression_class(child.code);
+        if (leaf < 0) msg_fatal(1, 3150, child.code);
+        if (leaf < own) msg_fatal(1, 4210);
+    }
 }
 
 void complement_literals(TreeNode& node) {
