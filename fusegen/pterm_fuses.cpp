@@ -1,6 +1,7 @@
 #include "fusegen/pterm_fuses.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,40 @@ void generate_array_fuses() {
     row_marker = nullptr;
 }
 
+namespace {
+
+// What the fuse of a literal needs of its pin's device entry; the device
+// stays as it is while the fuses are set, so each pin is asked once.
+struct LiteralPin {
+    bool known = false;
+    bool flag_b = false;
+    int16_t column = 0;
+};
+
+void literal_fuse(int16_t pin, bool declared_blank, int16_t row, bool word1, const LiteralPin& p) {
+    bool b = declared_blank;
+    if (word1) b = !b;
+    bool g = false;
+    if (p.flag_b && select_pin(pin)) {
+        char storage = output_has_equation(pin, 'E') ? 'E' : output_has_equation(pin, 'B') ? 'B' : 0;
+        if (storage) {
+            bool device_937 = device_record_is("937");
+            if (output_equation_has_attribute(pin, storage, ATTR_DECLARED_POLARITY))
+                g = !(device_937 && pin <= 24);
+            else if (output_equation_has_attribute(pin, storage, ATTR_OPPOSITE_POLARITY))
+                g = device_937 && pin > 24;
+        }
+    }
+    int16_t column = p.column;
+    if (column == 0) return;
+    if (b != g)
+        matrix_set(fuse_array(), row, column, 'X');
+    else
+        matrix_set(fuse_array(), row, static_cast<int16_t>(column + 1), 'X');
+}
+
+}  // namespace
+
 void set_literal_fuse(int16_t pin, bool declared_blank, int16_t row) {
     bool b = declared_blank;
     if (device_option_word1() != 0) b = !b;
@@ -258,6 +293,8 @@ void set_term_fuses() {
     for (bool more = first_product_term(); more; more = next_product_term())
         if (term_row() != 0) terms.push_back(design().current_term);
     int16_t highest = device_highest_number();
+    const bool word1 = device_option_word1() != 0;
+    std::array<LiteralPin, MAX_DESIGN_PINS + 1> pins{};
     for (ProductTerm* term : terms) {
         int16_t row = term->row;
         design().current_term = term;
@@ -275,10 +312,12 @@ void set_term_fuses() {
         const int16_t last = std::min<int16_t>(highest, MAX_DESIGN_PINS);
         for (int16_t pin = literals.next(0); pin != 0 && pin <= last; pin = literals.next(pin)) {
             design().current_term = term;
+            LiteralPin& p = pins[static_cast<size_t>(pin)];
+            if (!p.known) p = {true, macrocell_has_flag_b(pin), pair_second(pin)};
             if (term->true_literals.has(pin))
-                set_literal_fuse(pin, pin_polarity(pin) == ' ', row);
+                literal_fuse(pin, pin_polarity(pin) == ' ', row, word1, p);
             else
-                set_literal_fuse(pin, pin_polarity(pin) == '/', row);
+                literal_fuse(pin, pin_polarity(pin) == '/', row, word1, p);
         }
         if (last >= 1 && !literals.has(last)) design().current_term = term;
     }

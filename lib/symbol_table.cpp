@@ -155,8 +155,30 @@ void sym_intern_node(TreeNode* node, int16_t table) {
     sym_bind_node(node, table);
 }
 
+namespace {
+
+// sym_intern_tree over a table whose name index is complete: the index
+// stays so while the nodes are bound, so it is brought up once per tree.
+void intern_indexed(TreeNode& node, int16_t table, const SymbolTable& t) {
+    if (node.code == TC_POWER_UP) node.text = "POWER_UP";
+    if (!node.text.empty()) {
+        int16_t found = t.first_of_name.find(node.text, [&t](int16_t i) { return entry_name(t, i); });
+        if (found >= 0) {
+            node.symbol_table = static_cast<uint8_t>(table);
+            node.symbol_index = found;
+        }
+    }
+    for (auto& child : node.children) intern_indexed(child, table, t);
+}
+
+}  // namespace
+
 void sym_intern_tree(TreeNode* node, int16_t table) {
     if (!node) return;
+    if (valid_table(table) && index_names(g_tables[table])) {
+        intern_indexed(*node, table, g_tables[table]);
+        return;
+    }
     sym_intern_node(node, table);
     for (auto& child : node->children) sym_intern_tree(&child, table);
 }
