@@ -60,11 +60,16 @@ CellMatrix* matrix_create(int16_t rows, int16_t columns, char fill, const char* 
 }
 
 void matrix_set(CellMatrix* m, int16_t row, int16_t column, char character) {
-    int16_t index = alphabet_index(m, character);
-    if (index < 0 || !in_bounds(m, row, column)) cell_fault(row, column);
-    uint8_t& byte = m->cells[cell_byte(m, row, column)];
-    int shift = cell_shift(column);
-    byte = static_cast<uint8_t>((byte & ~(3 << shift)) | (index << shift));
+    const char* letters = m->alphabet.data();
+    const int length = m->alphabet_length;
+    int index = 0;
+    while (index < length && letters[index] != character) ++index;
+    if (index == length || !in_bounds(m, row, column)) cell_fault(row, column);
+    // Column c (from 0) is pair c % 4 of its byte, the first the most significant.
+    const unsigned c = static_cast<unsigned>(column - 1);
+    uint8_t& byte = m->cells[static_cast<size_t>(row - 1) * static_cast<size_t>(m->bytes_per_row) + (c >> 2)];
+    const unsigned shift = 6 - 2 * (c & 3u);
+    byte = static_cast<uint8_t>((byte & ~(3u << shift)) | (static_cast<unsigned>(index) << shift));
 }
 
 void matrix_set_row(CellMatrix* m, int16_t row, char character) {

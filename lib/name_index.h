@@ -31,6 +31,14 @@ public:
     }
 
 private:
+    // Names are short: a plain loop beats a call of the library compare.
+    static bool same(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
     static uint32_t hash(std::string_view name) {
         uint32_t h = 2166136261u;
         for (unsigned char c : name) h = (h ^ c) * 16777619u;
@@ -41,7 +49,7 @@ private:
     template <class NameOf> std::size_t slot_of(std::string_view name, NameOf& name_of) const {
         const std::size_t mask = slots_.size() - 1;
         std::size_t at = hash(name) & mask;
-        while (slots_[at] >= 0 && name_of(slots_[at]) != name) at = (at + 1) & mask;
+        while (slots_[at] >= 0 && !same(name_of(slots_[at]), name)) at = (at + 1) & mask;
         return at;
     }
 

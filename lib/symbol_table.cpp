@@ -159,7 +159,7 @@ namespace {
 
 // sym_intern_tree over a table whose name index is complete: the index
 // stays so while the nodes are bound, so it is brought up once per tree.
-void intern_indexed(TreeNode& node, int16_t table, const SymbolTable& t) {
+inline void intern_one(TreeNode& node, int16_t table, const SymbolTable& t) {
     if (node.code == TC_POWER_UP) node.text = "POWER_UP";
     if (!node.text.empty()) {
         int16_t found = t.first_of_name.find(node.text, [&t](int16_t i) { return entry_name(t, i); });
@@ -168,7 +168,16 @@ void intern_indexed(TreeNode& node, int16_t table, const SymbolTable& t) {
             node.symbol_index = found;
         }
     }
-    for (auto& child : node.children) intern_indexed(child, table, t);
+}
+
+void intern_indexed(TreeNode& node, int16_t table, const SymbolTable& t) {
+    intern_one(node, table, t);
+    for (auto& child : node.children) {
+        if (child.children.empty())
+            intern_one(child, table, t);
+        else
+            intern_indexed(child, table, t);
+    }
 }
 
 }  // namespace
