@@ -105,14 +105,14 @@ void matrix_get_row(const CellMatrix* m, int16_t row, std::string& cells) {
     if (letters >= 4) {
         // Every stored index names a letter: no cell can fault, and a byte
         // gives its four cells at once.
-        unsigned c = 0;
-        for (; c + 4 <= columns; c += 4) {
-            const unsigned byte = bytes[c >> 2];
-            out[c] = alphabet[byte >> 6];
-            out[c + 1] = alphabet[(byte >> 4) & 3u];
-            out[c + 2] = alphabet[(byte >> 2) & 3u];
-            out[c + 3] = alphabet[byte & 3u];
+        if (!m->row_letters_ready) {
+            for (unsigned byte = 0; byte < 256; ++byte)
+                m->row_letters[byte] = {alphabet[byte >> 6], alphabet[(byte >> 4) & 3u], alphabet[(byte >> 2) & 3u],
+                                        alphabet[byte & 3u]};
+            m->row_letters_ready = true;
         }
+        unsigned c = 0;
+        for (; c + 4 <= columns; c += 4) std::memcpy(out + c, m->row_letters[bytes[c >> 2]].data(), 4);
         for (; c < columns; ++c) out[c] = alphabet[(bytes[c >> 2] >> (6 - 2 * (c & 3))) & 3u];
         return;
     }
