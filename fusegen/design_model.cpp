@@ -417,8 +417,8 @@ bool next_term() {
 
 void new_product_term() {
     DesignModel& m = *model;
-    m.terms.push_back(std::make_unique<ProductTerm>());
-    m.current_term = m.terms.back().get();
+    m.terms.push_back(&m.term_store.emplace_back());
+    m.current_term = m.terms.back();
     auto* list = current_list();
     if (list && m.current_link >= 0 && m.current_link < static_cast<int>(list->size()))
         (*list)[m.current_link] = m.current_term;
@@ -427,7 +427,7 @@ void new_product_term() {
 bool first_product_term() {
     DesignModel& m = *model;
     m.current_all_term = static_cast<int>(m.terms.size()) - 1;
-    m.current_term = m.current_all_term >= 0 ? m.terms[m.current_all_term].get() : nullptr;
+    m.current_term = m.current_all_term >= 0 ? m.terms[m.current_all_term] : nullptr;
     return m.current_term != nullptr;
 }
 
@@ -439,7 +439,7 @@ bool next_product_term() {
         return false;
     }
     --m.current_all_term;
-    m.current_term = m.terms[m.current_all_term].get();
+    m.current_term = m.terms[m.current_all_term];
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,7 +106,8 @@ struct DesignModel {
     uint32_t design_flags = 0;
     std::vector<PinRecord> pins;  // index 0 unused
     std::vector<std::unique_ptr<OutputRecord>> outputs;  // ascending pin order
-    std::vector<std::unique_ptr<ProductTerm>> terms;     // oldest first
+    std::deque<ProductTerm> term_store;                  // the terms themselves, in chunks
+    std::vector<ProductTerm*> terms;                     // oldest first
     int current_all_term = -1;                           // cursor over terms, newest first
     std::array<PinSet, 7> sets;                          // sets 1 to 6
 };
