@@ -119,11 +119,13 @@ void add_literal(const TreeNode& literal) {
             pin = next_gnd(0);
     }
     if (pin == 0) return;
-    add_used(pin);
+    ProductTerm* term = design().current_term;
+    if (!term) return;
+    term->used.add(pin);
     if (complemented)
-        add_complement(pin);
+        term->complemented.add(pin);
     else
-        add_true(pin);
+        term->true_literals.add(pin);
 }
 
 void build_product(const TreeNode& product) {

@@ -45,8 +45,10 @@ void forget_names(SymbolTable& t) {
 
 // Brings the name index up to the table's count; false when an entry on the
 // way has no flag character (the entry-by-entry search meets it the same way).
+// Only entries with their flag character are indexed.
 std::string_view entry_name(const SymbolTable& t, int16_t i) {
-    return std::string_view(t.entries[static_cast<std::size_t>(i)]).substr(1);
+    const std::string& entry = t.entries[static_cast<std::size_t>(i)];
+    return std::string_view(entry.data() + 1, entry.size() - 1);
 }
 
 bool index_names(SymbolTable& t) {
