@@ -11,8 +11,10 @@ namespace {
 constexpr int32_t kMaxBlock = 65530;
 
 int16_t alphabet_index(const CellMatrix* m, char character) {
-    for (int16_t i = 0; i < m->alphabet_length; ++i)
-        if (m->alphabet[i] == character) return i;
+    const char* letters = m->alphabet.data();
+    const int16_t length = m->alphabet_length;
+    for (int16_t i = 0; i < length; ++i)
+        if (letters[i] == character) return i;
     return -1;
 }
 
@@ -58,11 +60,16 @@ CellMatrix* matrix_create(int16_t rows, int16_t columns, char fill, const char* 
 }
 
 void matrix_set(CellMatrix* m, int16_t row, int16_t column, char character) {
-    int16_t index = alphabet_index(m, character);
-    if (index < 0 || !in_bounds(m, row, column)) msg_fatal(1, 5020, row, column);
-    uint8_t& byte = m->cells[cell_byte(m, row, column)];
-    int shift = cell_shift(column);
-    byte = static_cast<uint8_t>((byte & ~(3 << shift)) | (index << shift));
+    const char* letters = m->alphabet.data();
+    const int length = m->alphabet_length;
+    int index = 0;
+    while (index < length && letters[index] != character) ++index;
+    if (index == length || !in_bounds(m, row, column)) cell_fault(row, column);
+    // Column c (from 0) is pair c % 4 of its byte, the first the most significant.
+    const unsigned c = static_cast<unsigned>(column - 1);
+    uint8_t& byte = m->cells[static_cast<size_t>(row - 1) * static_cast<size_t>(m->bytes_per_row) + (c >> 2)];
+    const unsigned shift = 6 - 2 * (c & 3u);
+    byte = static_cast<uint8_t>((byte & ~(3u << shift)) | (static_cast<unsigned>(index) << shift));
 }
 
 void matrix_set_row(CellMatrix* m, int16_t row, char character) {
@@ -98,14 +105,14 @@ void matrix_get_row(const CellMatrix* m, int16_t row, std::string& cells) {
     if (letters >= 4) {
         // Every stored index names a letter: no cell can fault, and a byte
         // gives its four cells at once.
-        unsigned c = 0;
-        for (; c + 4 <= columns; c += 4) {
-            const unsigned byte = bytes[c >> 2];
-            out[c] = alphabet[byte >> 6];
-            out[c + 1] = alphabet[(byte >> 4) & 3u];
-            out[c + 2] = alphabet[(byte >> 2) & 3u];
-            out[c + 3] = alphabet[byte & 3u];
+        if (!m->row_letters_ready) {
+            for (unsigned byte = 0; byte < 256; ++byte)
+                m->row_letters[byte] = {alphabet[byte >> 6], alphabet[(byte >> 4) & 3u], alphabet[(byte >> 2) & 3u],
+                                        alphabet[byte & 3u]};
+            m->row_letters_ready = true;
         }
+        unsigned c = 0;
+        for (; c + 4 <= columns; c += 4) std::memcpy(out + c, m->row_letters[bytes[c >> 2]].data(), 4);
         for (; c < columns; ++c) out[c] = alphabet[(bytes[c >> 2] >> (6 - 2 * (c & 3))) & 3u];
         return;
     }

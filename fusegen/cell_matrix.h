@@ -7,6 +7,7 @@
 // group of four is the most significant pair of bits.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,10 @@ struct CellMatrix {
     int16_t alphabet_length = 0;
     counted_vector<uint8_t> cells;  // rows x bytes_per_row
     std::string alphabet;
+    // The four letters of each byte's cells, for whole-row reads of a full
+    // alphabet; filled on the first such read.
+    mutable std::array<std::array<char, 4>, 256> row_letters{};
+    mutable bool row_letters_ready = false;
 };
 
 // Fatal 4040 when the alphabet has more than four characters or the cells do

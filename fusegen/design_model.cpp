@@ -4,10 +4,21 @@
 
 #include "fusegen/device.h"
 #include "lib/messages.h"
+#include "lib/name_index.h"
 
 namespace {
 
 std::unique_ptr<DesignModel> model;
+
+// The first pin of each name, for pin_number: every literal of every term
+// asks for its pin. Built on the first question after the names change.
+NameIndex pin_of_name;
+bool pin_of_name_valid = false;
+
+void forget_pin_names() {
+    pin_of_name.clear();
+    pin_of_name_valid = false;
+}
 
 constexpr const char* main_kind_letters = "ABCDEFGHIQ";
 constexpr const char* control_kind_letters = "JKLMNOP";
@@ -105,16 +116,24 @@ void PinSet::flip(int16_t pin) {
 DesignModel& design() { return *model; }
 bool design_exists() { return model != nullptr; }
 
-void design_init() { model = std::make_unique<DesignModel>(); }
+void design_init() {
+    model = std::make_unique<DesignModel>();
+    model->terms.reserve(256);  // room for the rows of the larger devices
+    forget_pin_names();
+}
 
 bool pin_table_create(int16_t count) {
     if (count > MAX_DESIGN_PINS) return false;
     model->pin_count = count < 0 ? 0 : count;
     model->pins.assign(model->pin_count + 1, PinRecord{});
+    forget_pin_names();
     return true;
 }
 
-void design_free() { model.reset(); }
+void design_free() {
+    model.reset();
+    forget_pin_names();
+}
 
 void pin_set(int16_t pin, char polarity, const std::string& name) {
     PinRecord* record = pin_record(pin);
@@ -122,13 +141,19 @@ void pin_set(int16_t pin, char polarity, const std::string& name) {
     record->polarity = polarity;
     record->name = name;
     record->named = true;
+    forget_pin_names();
 }
 
 int16_t pin_number(const std::string& name) {
     if (!model) return 0;
-    for (int16_t pin = 1; pin <= model->pin_count; ++pin)
-        if (model->pins[pin].named && model->pins[pin].name == name) return pin;
-    return 0;
+    auto name_of = [](int16_t pin) { return std::string_view(model->pins[pin].name); };
+    if (!pin_of_name_valid) {
+        for (int16_t pin = 1; pin <= model->pin_count; ++pin)
+            if (model->pins[pin].named) pin_of_name.add(pin, model->pins[pin].name, name_of);
+        pin_of_name_valid = true;
+    }
+    int16_t pin = pin_of_name.find(name, name_of);
+    return pin < 0 ? 0 : pin;
 }
 
 const char* pin_name(int16_t pin) {
@@ -359,6 +384,8 @@ int16_t equation_term_total() {
 void append_term_link() {
     auto* list = current_list();
     if (!list) return;
+    // The side's count is known before its terms are built.
+    if (list->capacity() == 0) list->reserve(std::max<size_t>(term_count(), 1));
     list->push_back(nullptr);
     model->current_link = static_cast<int>(list->size()) - 1;
     model->current_term = nullptr;
@@ -390,8 +417,8 @@ bool next_term() {
 
 void new_product_term() {
     DesignModel& m = *model;
-    m.terms.push_back(std::make_unique<ProductTerm>());
-    m.current_term = m.terms.back().get();
+    m.terms.push_back(&m.term_store.emplace_back());
+    m.current_term = m.terms.back();
     auto* list = current_list();
     if (list && m.current_link >= 0 && m.current_link < static_cast<int>(list->size()))
         (*list)[m.current_link] = m.current_term;
@@ -400,7 +427,7 @@ void new_product_term() {
 bool first_product_term() {
     DesignModel& m = *model;
     m.current_all_term = static_cast<int>(m.terms.size()) - 1;
-    m.current_term = m.current_all_term >= 0 ? m.terms[m.current_all_term].get() : nullptr;
+    m.current_term = m.current_all_term >= 0 ? m.terms[m.current_all_term] : nullptr;
     return m.current_term != nullptr;
 }
 
@@ -412,7 +439,7 @@ bool next_product_term() {
         return false;
     }
     --m.current_all_term;
-    m.current_term = m.terms[m.current_all_term].get();
+    m.current_term = m.terms[m.current_all_term];
     return true;
 }
 
@@ -432,6 +459,7 @@ void add_used(int16_t pin) {
 bool term_has_true(int16_t pin) { return model->current_term && model->current_term->true_literals.has(pin); }
 bool term_has_complement(int16_t pin) { return model->current_term && model->current_term->complemented.has(pin); }
 bool term_uses(int16_t pin) { return model->current_term && model->current_term->used.has(pin); }
+PinSet term_used_pins() { return model->current_term ? model->current_term->used : PinSet{}; }
 
 bool term_is_single_literal(int16_t pin) {
     if (!model->current_term) return false;

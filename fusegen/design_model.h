@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,20 @@ struct PinSet {
     void remove(int16_t pin);
     void flip(int16_t pin);
     bool empty() const { return words[0] == 0 && words[1] == 0 && words[2] == 0; }
+    // The lowest pin of the set above after; 0 when none.
+    int16_t next(int16_t after) const {
+        if (after >= MAX_DESIGN_PINS) return 0;
+        if (after < 0) after = 0;
+        // Bit b of word w is pin 32 * w + b + 1: the pins above after start
+        // at bit after % 32 of word after / 32.
+        int w = after / 32;
+        uint32_t bits = words[static_cast<size_t>(w)] & (~0u << (after % 32));
+        while (bits == 0) {
+            if (++w == 3) return 0;
+            bits = words[static_cast<size_t>(w)];
+        }
+        return static_cast<int16_t>(32 * w + std::countr_zero(bits) + 1);
+    }
     bool operator==(const PinSet&) const = default;
 };
 // Word index and single-bit mask of a pin (1 to 96).
@@ -90,7 +106,8 @@ struct DesignModel {
     uint32_t design_flags = 0;
     std::vector<PinRecord> pins;  // index 0 unused
     std::vector<std::unique_ptr<OutputRecord>> outputs;  // ascending pin order
-    std::vector<std::unique_ptr<ProductTerm>> terms;     // oldest first
+    std::deque<ProductTerm> term_store;                  // the terms themselves, in chunks
+    std::vector<ProductTerm*> terms;                     // oldest first
     int current_all_term = -1;                           // cursor over terms, newest first
     std::array<PinSet, 7> sets;                          // sets 1 to 6
 };
@@ -160,6 +177,8 @@ void add_used(int16_t pin);
 bool term_has_true(int16_t pin);
 bool term_has_complement(int16_t pin);
 bool term_uses(int16_t pin);
+// The pins the current term uses; an empty set when there is no term.
+PinSet term_used_pins();
 bool term_is_single_literal(int16_t pin);
 int16_t next_used_pin(int16_t after);
 void remove_pin_from_term(int16_t pin);

@@ -68,7 +68,12 @@ LoaderState g_load;
 
 DeviceHandle g_handle;
 std::string g_record_name;
-int16_t g_cached_macrocell = -1;  // index into record->macrocells
+// The loaded record's macrocell of each number (index into
+// record->macrocells, -1 none) and the first input-column entry of each pin:
+// the properties are asked for every literal of every product term. The
+// numbers and pins of a record never change once it is loaded.
+std::vector<int16_t> g_macrocell_at;
+std::vector<int16_t> g_column_entry_at;
 
 PalDeviceRecord* rec() { return g_handle.record; }
 
@@ -149,19 +154,50 @@ void screen(const char* text) {
 
 // --- macrocells ---
 
+// The first entry of each number (the lists are searched from their head).
+void index_first(std::vector<int16_t>& at, size_t count, int16_t (*number_of)(const PalDeviceRecord&, size_t)) {
+    at.clear();
+    const PalDeviceRecord& r = *rec();
+    for (size_t i = count; i-- > 0;) {
+        int16_t n = number_of(r, i);
+        if (n < 0) continue;
+        if (static_cast<size_t>(n) >= at.size()) at.resize(static_cast<size_t>(n) + 1, -1);
+        at[static_cast<size_t>(n)] = static_cast<int16_t>(i);
+    }
+}
+
+void index_record() {
+    PalDeviceRecord* r = rec();
+    if (!r) return;
+    index_first(g_macrocell_at, r->macrocells.size(),
+                [](const PalDeviceRecord& d, size_t i) { return d.macrocells[i].number; });
+    index_first(g_column_entry_at, r->input_columns.size(),
+                [](const PalDeviceRecord& d, size_t i) { return d.input_columns[i].pin; });
+}
+
+// A number below zero is looked for in the list itself.
+int16_t first_index(const std::vector<int16_t>& at, int16_t number, size_t count,
+                    int16_t (*number_of)(const PalDeviceRecord&, size_t)) {
+    if (number >= 0) return static_cast<size_t>(number) < at.size() ? at[static_cast<size_t>(number)] : -1;
+    for (size_t i = 0; i < count; ++i)
+        if (number_of(*rec(), i) == number) return static_cast<int16_t>(i);
+    return -1;
+}
+
 MacrocellRecord* find_macrocell(int16_t number) {
     PalDeviceRecord* r = rec();
     if (!r) return nullptr;
-    if (g_cached_macrocell >= 0 && g_cached_macrocell < static_cast<int16_t>(r->macrocells.size()) &&
-        r->macrocells[g_cached_macrocell].number == number)
-        return &r->macrocells[g_cached_macrocell];
-    for (size_t i = 0; i < r->macrocells.size(); ++i) {
-        if (r->macrocells[i].number == number) {
-            g_cached_macrocell = static_cast<int16_t>(i);
-            return &r->macrocells[i];
-        }
-    }
-    return nullptr;
+    int16_t i = first_index(g_macrocell_at, number, r->macrocells.size(),
+                            [](const PalDeviceRecord& d, size_t k) { return d.macrocells[k].number; });
+    return i < 0 ? nullptr : &r->macrocells[static_cast<size_t>(i)];
+}
+
+PalDeviceRecord::InputColumn* find_column_entry(int16_t pin) {
+    PalDeviceRecord* r = rec();
+    if (!r) return nullptr;
+    int16_t i = first_index(g_column_entry_at, pin, r->input_columns.size(),
+                            [](const PalDeviceRecord& d, size_t k) { return d.input_columns[k].pin; });
+    return i < 0 ? nullptr : &r->input_columns[static_cast<size_t>(i)];
 }
 
 // During loading the record is not yet in the handle.
@@ -824,7 +860,8 @@ static DeviceHandle read_device_record(std::string& name) {
 int16_t load_device(std::string& name) {
     free_device();
     g_handle = read_device_record(name);
-    g_cached_macrocell = -1;
+    index_record();
+    device_pins_index();
     g_record_name = g_handle.result == DEVICE_LOADED ? name : std::string();
     return g_handle.result;
 }
@@ -860,12 +897,15 @@ void free_device() {
     }
     g_handle = DeviceHandle{};
     g_record_name.clear();
-    g_cached_macrocell = -1;
+    g_macrocell_at.clear();
+    g_column_entry_at.clear();
+    device_pins_index();
 }
 
 const DeviceHandle& device_handle() { return g_handle; }
 const std::string& device_record_name() { return g_record_name; }
 MacrocellRecord* device_macrocell(int16_t number) { return find_macrocell(number); }
+PalDeviceRecord::InputColumn* device_input_column(int16_t pin) { return find_column_entry(pin); }
 OutputBankGroup* device_output_banks() {
     return rec() && rec()->has_output_banks ? &rec()->output_banks : nullptr;
 }

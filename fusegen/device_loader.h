@@ -29,5 +29,7 @@ const std::string& device_record_name();
 // The macrocell of that number, for the generic-array preparation that
 // changes term count, first row, TRST row and output storage; null when none.
 MacrocellRecord* device_macrocell(int16_t number);
+// The first input-column entry of the pin; null when none.
+PalDeviceRecord::InputColumn* device_input_column(int16_t pin);
 // The output-bank group of tag 4010; null when the device has none.
 OutputBankGroup* device_output_banks();

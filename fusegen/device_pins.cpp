@@ -21,12 +21,11 @@ int16_t device_rows() { return rec() ? rec()->fuse_rows : 0; }
 int16_t device_row_fuses() { return rec() ? rec()->row_fuses : 0; }
 int16_t device_fuse_count() { return rec() ? rec()->fuse_count : 0; }
 bool device_has(int16_t bit) { return rec() && (rec()->directory_flags & bit) != 0; }
-int16_t device_highest_number() {
-    if (!rec()) return 0;
-    int16_t highest = rec()->pins;
-    for (const auto& m : rec()->macrocells) highest = std::max(highest, m.number);
-    return highest;
-}
+namespace {
+int16_t highest_number = 0;  // of the loaded record
+}  // namespace
+
+int16_t device_highest_number() { return rec() ? highest_number : 0; }
 int16_t device_option(int16_t mask) { return rec() ? static_cast<int16_t>(rec()->option_flags & mask) : 0; }
 int16_t device_option_word1() { return rec() ? rec()->option_word1 : 0; }
 int16_t device_option_word2() { return rec() ? rec()->option_word2 : 0; }
@@ -68,15 +67,62 @@ int16_t next_above_descending(const std::vector<int16_t>* list, int16_t after) {
     return last;
 }
 
-bool walk_meets(const std::vector<int16_t>* list, int16_t pin) {
+// Every value the walk from the head of the list meets, as flags by value.
+std::vector<bool> walk_values(const std::vector<int16_t>* list) {
+    std::vector<bool> met;
     int16_t v = next_above_descending(list, 0);
     // Each step finds a larger value, so the walk ends within the list.
     size_t guard = 0;
     while (v != 0 && guard++ <= list->size()) {
-        if (v == pin) return true;
+        if (v > 0) {
+            if (static_cast<size_t>(v) >= met.size()) met.resize(static_cast<size_t>(v) + 1);
+            met[static_cast<size_t>(v)] = true;
+        }
         v = next_above_descending(list, v);
     }
-    return false;
+    return met;
+}
+
+// The walks of the VCC, GND and fourth lists of the loaded record, which
+// never change once it is loaded: asked for every literal of every term.
+struct SupplyWalks {
+    std::vector<bool> vcc, gnd, fourth;
+};
+SupplyWalks walks;
+
+// The columns that two input pins share, ascending, with the first two pins
+// of each in list order; taken again after a column changes.
+struct SharedPair {
+    int16_t column, a, b;
+};
+std::vector<SharedPair> shared_pairs;
+bool shared_pairs_known = false;
+
+const std::vector<SharedPair>& known_shared_pairs() {
+    if (shared_pairs_known) return shared_pairs;
+    shared_pairs.clear();
+    const auto& cols = rec()->input_columns;
+    int16_t highest = 0;
+    for (const auto& e : cols) highest = std::max(highest, e.column);
+    for (int16_t i = 1; i > 0 && i <= highest; ++i) {
+        const PalDeviceRecord::InputColumn* first = nullptr;
+        for (const auto& e : cols) {
+            if (e.column != i) continue;
+            if (!first) {
+                first = &e;
+                continue;
+            }
+            shared_pairs.push_back({i, first->pin, e.pin});
+            break;
+        }
+    }
+    shared_pairs_known = true;
+    return shared_pairs;
+}
+
+
+bool walk_meets(const std::vector<bool>& met, int16_t pin) {
+    return pin > 0 && static_cast<size_t>(pin) < met.size() && met[static_cast<size_t>(pin)];
 }
 
 int16_t first_above(const std::vector<int16_t>& list, int16_t after) {
@@ -93,10 +139,22 @@ bool contains(const std::vector<int16_t>& list, int16_t value) {
 
 int16_t next_vcc(int16_t after) { return next_above_descending(pin_list(DevicePinList::Vcc), after); }
 int16_t next_gnd(int16_t after) { return next_above_descending(pin_list(DevicePinList::Gnd), after); }
-bool is_vcc(int16_t pin) { return walk_meets(pin_list(DevicePinList::Vcc), pin); }
-bool is_gnd(int16_t pin) { return walk_meets(pin_list(DevicePinList::Gnd), pin); }
+bool is_vcc(int16_t pin) { return walk_meets(walks.vcc, pin); }
+bool is_gnd(int16_t pin) { return walk_meets(walks.gnd, pin); }
 int16_t next_fourth(int16_t after) { return next_above_descending(pin_list(DevicePinList::Fourth), after); }
-bool is_fourth(int16_t pin) { return walk_meets(pin_list(DevicePinList::Fourth), pin); }
+bool is_fourth(int16_t pin) { return walk_meets(walks.fourth, pin); }
+
+void device_pins_index() {
+    walks = SupplyWalks{};
+    shared_pairs_known = false;
+    highest_number = 0;
+    if (!rec()) return;
+    highest_number = rec()->pins;
+    for (const auto& m : rec()->macrocells) highest_number = std::max(highest_number, m.number);
+    walks.vcc = walk_values(pin_list(DevicePinList::Vcc));
+    walks.gnd = walk_values(pin_list(DevicePinList::Gnd));
+    walks.fourth = walk_values(pin_list(DevicePinList::Fourth));
+}
 int16_t next_ordered(int16_t after) { return rec() ? first_above(rec()->break_rows, after) : 0; }
 int16_t next_turbo_row(int16_t after) { return rec() ? first_above(rec()->turbo_rows, after) : 0; }
 int16_t next_in_list5(int16_t after) { return rec() ? first_above(rec()->list5, after) : 0; }
@@ -120,38 +178,24 @@ int16_t list_has(int16_t value, DevicePinList list) {
 }
 
 int16_t pair_second(int16_t pin) {
-    if (!rec()) return 0;
-    for (const auto& e : rec()->input_columns)
-        if (e.pin == pin) return e.column;
-    return 0;
+    const PalDeviceRecord::InputColumn* e = device_input_column(pin);
+    return e ? e->column : 0;
 }
 
 void pair_set_second(int16_t pin, int16_t column) {
-    if (!rec()) return;
-    for (auto& e : rec()->input_columns)
-        if (e.pin == pin) {
-            e.column = column;
-            return;
-        }
+    if (PalDeviceRecord::InputColumn* e = device_input_column(pin)) {
+        e->column = column;
+        shared_pairs_known = false;
+    }
 }
 
 int16_t next_shared_pair(int16_t from, int16_t* a, int16_t* b) {
-    if (!rec()) return 0;
-    const auto& cols = rec()->input_columns;
-    int16_t highest = 0;
-    for (const auto& e : cols) highest = std::max(highest, e.column);
-    for (int16_t i = from == 0 ? 1 : from; i > 0 && i <= highest; ++i) {
-        const PalDeviceRecord::InputColumn* first = nullptr;
-        for (const auto& e : cols) {
-            if (e.column != i) continue;
-            if (!first) {
-                first = &e;
-                continue;
-            }
-            *a = first->pin;
-            *b = e.pin;
-            return i;
-        }
+    if (!rec() || from < 0) return 0;
+    for (const SharedPair& p : known_shared_pairs()) {
+        if (p.column < from) continue;
+        *a = p.a;
+        *b = p.b;
+        return p.column;
     }
     return 0;
 }

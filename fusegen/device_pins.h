@@ -27,6 +27,9 @@ bool is_vcc(int16_t pin);
 bool is_gnd(int16_t pin);
 int16_t next_fourth(int16_t after);
 bool is_fourth(int16_t pin);
+// Takes the lists and numbers of the record just loaded (or freed) for the
+// questions above and device_highest_number.
+void device_pins_index();
 int16_t next_ordered(int16_t after);
 int16_t next_turbo_row(int16_t after);
 int16_t next_in_list5(int16_t after);

@@ -151,7 +151,20 @@ constexpr SharedCode kSharedCodes[] = {
     {Prop::Shared4Value3, 4, 3}, {Prop::Shared4Value4, 4, 4}, {Prop::Shared5Value1, 5, 1}, {Prop::Shared5Value2, 5, 2}, {Prop::Shared5Value3, 5, 3}, {Prop::Shared5Value4, 5, 4},
 };
 
+// Most questions are of other codes: those are told apart without the table.
+constexpr bool may_be_shared(int16_t code) {
+    return (code >= Prop::Shared2Value1 && code <= Prop::Shared2Value4) ||
+           (code >= Prop::Shared1Value1 && code <= Prop::Shared1Value4) ||
+           (code >= Prop::Shared3Value1 && code <= Prop::Shared5Value4);
+}
+static_assert([] {
+    for (const auto& sc : kSharedCodes)
+        if (!may_be_shared(sc.code)) return false;
+    return true;
+}());
+
 bool shared_fuse_property(int16_t code, int16_t pin, int16_t* result) {
+    if (!may_be_shared(code)) return false;
     for (const auto& sc : kSharedCodes) {
         if (sc.code != code) continue;
         const SharedFuseRecord* s = device_handle().shared;
@@ -193,7 +206,6 @@ int16_t device_level_property(int16_t code) {
 }
 
 int16_t macrocell_property(const MacrocellRecord& m, int16_t code, int16_t extra) {
-    bool flag8 = rec() && (rec()->option_flags & 8);
     switch (code) {
     case Prop::FirstRow: return m.first_row;
     case Prop::LastRow: return m.last_row;
@@ -204,7 +216,7 @@ int16_t macrocell_property(const MacrocellRecord& m, int16_t code, int16_t extra
     case Prop::PrldRow: return m.prld_row;
     case Prop::TrstRow: return m.trst_row;
     case Prop::TermCount: return m.term_count;
-    case Prop::RowOwner: return flag8 ? m.alternate_row_owner : m.row_owner;
+    case Prop::RowOwner: return rec() && (rec()->option_flags & 8) ? m.alternate_row_owner : m.row_owner;
     case Prop::Ascending: return m.ascending;
     case Prop::Combinatorial: return m.output_storage == 0;
     case Prop::Registered: return m.output_storage == 1 || m.output_storage == 5;

@@ -94,11 +94,12 @@ const TreeNode* first_name_under(const TreeNode& node) {
     return at;
 }
 
-std::string literal_name(const TreeNode& literal) {
-    if (literal.code == CODE_VCC) return "VCC";
-    if (literal.code == CODE_GND) return "GND";
+const std::string& literal_name(const TreeNode& literal) {
+    static const std::string vcc = "VCC", gnd = "GND", none;
+    if (literal.code == CODE_VCC) return vcc;
+    if (literal.code == CODE_GND) return gnd;
     const TreeNode* name = first_name_under(literal);
-    return name ? name->text : "";
+    return name ? name->text : none;
 }
 
 bool is_literal(const TreeNode& node) {
@@ -109,7 +110,7 @@ bool is_literal(const TreeNode& node) {
 void add_literal(const TreeNode& literal) {
     bool complemented = literal.code == CODE_NOT;
     const TreeNode& item = complemented && !literal.children.empty() ? literal.children[0] : literal;
-    std::string name = literal_name(item);
+    const std::string& name = literal_name(item);
     int16_t pin = pin_number(name);
     if (pin == 0) {
         if (name.rfind("VCC", 0) == 0)
@@ -118,11 +119,13 @@ void add_literal(const TreeNode& literal) {
             pin = next_gnd(0);
     }
     if (pin == 0) return;
-    add_used(pin);
+    ProductTerm* term = design().current_term;
+    if (!term) return;
+    term->used.add(pin);
     if (complemented)
-        add_complement(pin);
+        term->complemented.add(pin);
     else
-        add_true(pin);
+        term->true_literals.add(pin);
 }
 
 void build_product(const TreeNode& product) {
@@ -197,7 +200,13 @@ void mark_two_sum_operators(const TreeNode& node, int16_t pin) {
             inverted == (pin_polarity(direct) == '/'))
             return;
     }
-    for (const auto& child : node.children) mark_two_sum_operators(child, pin);
+    for (const auto& child : node.children) {
+        // A leaf that is none of the three codes has nothing to mark.
+        if (child.children.empty() && child.code != CODE_SPLIT_SUM && child.code != CODE_PRODUCT_OF_SUMS &&
+            child.code != CODE_TRST)
+            continue;
+        mark_two_sum_operators(child, pin);
+    }
 }
 
 bool is_first_of_pair(int16_t pin, int16_t& second) {
@@ -418,7 +427,16 @@ void check_expression_form(const TreeNode& node, int16_t parent_class) {
     int16_t own = expression_class(node.code);
     if (own < 0) msg_fatal(1, 3150, node.code);
     if (own < parent_class) msg_fatal(1, 4210);
-    for (const auto& child : node.children) check_expression_form(child, own);
+    for (const auto& child : node.children) {
+        if (!child.children.empty()) {
+            check_expression_form(child, own);
+            continue;
+        }
+        // A leaf: the same two checks without the call.
+        int16_t leaf = expression_class(child.code);
+        if (leaf < 0) msg_fatal(1, 3150, child.code);
+        if (leaf < own) msg_fatal(1, 4210);
+    }
 }
 
 void complement_literals(TreeNode& node) {

@@ -175,14 +175,23 @@ void input_check(int16_t pin, char kind, char side) {
         }
         const int16_t dedicated = prop(Prop::Shared2Value2, pin);
         bool any_unusable = false;
+        // What a pin is as an input does not change during the check: found
+        // once for each pin (1 a supply pin, 2 usable, 3 not usable).
+        std::array<uint8_t, MAX_DESIGN_PINS + 1> as_input{};
         for (bool more = first_term(); more; more = next_term()) {
-            for (int16_t i = 1; i <= h; ++i) {
-                if (!term_uses(i) || is_vcc(i) || is_gnd(i)) continue;
-                bool usable = false;
-                if (prop(Prop::StorageWord3, i) != 0)
-                    usable = output_has_equation(i, 'B');
-                else
-                    usable = pair_second(i) != 0;
+            const PinSet used = term_used_pins();
+            for (int16_t i = used.next(0); i != 0 && i <= h; i = used.next(i)) {
+                uint8_t& known = as_input[static_cast<size_t>(i)];
+                if (known == 0) {
+                    if (is_vcc(i) || is_gnd(i))
+                        known = 1;
+                    else if (prop(Prop::StorageWord3, i) != 0)
+                        known = output_has_equation(i, 'B') ? 2 : 3;
+                    else
+                        known = pair_second(i) != 0 ? 2 : 3;
+                }
+                if (known == 1) continue;
+                bool usable = known == 2;
                 if (!usable && kind == 'J' && total == 1 && dedicated == i) {
                     // Only the first term can be the dedicated clock; the
                     // cursor of this loop is on the term being examined.

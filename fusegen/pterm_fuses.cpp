@@ -1,5 +1,7 @@
 #include "fusegen/pterm_fuses.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,81 @@ bool is_first_of_pair(int16_t pin, int16_t& second) {
     return a == pin;
 }
 
+// Where the terms of an equation may go: the fixed row (none when 0), or
+// count rows from first upward or downward.
+struct RowPlan {
+    int16_t first = 0;
+    int16_t count = 1;
+    bool fixed = true;
+    bool upward = true;
+};
+
+RowPlan plan_rows(int16_t pin, char kind) {
+    int16_t first = 0, count = 1;
+    bool fixed = false, upward = true;
+    bool right = side_is('R');
+    switch (kind) {
+    case 'A':
+    case 'E':
+    case 'Q':
+        first = device_property(Prop::FirstRow, pin);
+        if (right) {
+            count = device_property(Prop::RightSumTermCount, pin);
+        } else {
+            if (output_has_attribute(ATTR_SPLIT_SUM)) first = static_cast<int16_t>(first - device_property(Prop::LeftSumRowOffset, pin));
+            count = device_property(Prop::TermCount, pin);
+        }
+        upward = device_property(Prop::Ascending, pin) != 0;
+        break;
+    case 'B':
+        first = device_property(Prop::FirstRow, pin);
+        count = device_property(Prop::TermCount, pin);
+        upward = device_property(Prop::Ascending, pin) != 0;
+        break;
+    case 'C':
+    case 'F':
+    case 'H':
+        first = device_property(Prop::FirstRow, pin);
+        count = device_property(Prop::TermCount, pin);
+        break;
+    case 'D':
+    case 'G':
+    case 'I':
+        first = device_property(Prop::LastRow, pin);
+        count = device_property(Prop::TermCount, pin);
+        upward = false;
+        break;
+    case 'J':
+        fixed = true;
+        first = device_property(Prop::ClkfRow, pin);
+        if (device_property(Prop::FuseBesideKind, pin, 50) && !device_property(Prop::ClockPathFuse, pin)) first = 0;
+        break;
+    case 'K': fixed = true, first = device_property(Prop::SetfRow, pin); break;
+    case 'L': fixed = true, first = device_property(Prop::RstfRow, pin); break;
+    case 'M': fixed = true, first = right ? device_property(Prop::RightSumTrstRow, pin) : device_property(Prop::TrstRow, pin); break;
+    case 'N': fixed = true, first = device_property(Prop::CmbfRow, pin); break;
+    case 'O': fixed = true, first = next_turbo_row(0); break;
+    case 'P': fixed = true, first = device_property(Prop::PrldRow, pin); break;
+    default: return RowPlan{};
+    }
+    return RowPlan{first, count, fixed || first == 0, upward};
+}
+
+// The first free row of the plan from its k-th row on; k moves past the
+// rows looked at, so the next term of the equation starts where this one
+// stopped (rows only ever become taken).
+int16_t next_free_row(const RowPlan& plan, int16_t& k) {
+    if (plan.fixed) return plan.first;
+    const int16_t rows = device_rows();
+    for (; k < plan.count; ++k) {
+        int16_t row = static_cast<int16_t>(plan.upward ? plan.first + k : plan.first - k);
+        if (row < 1 || row > rows) break;
+        if (row_free(row)) return row;
+    }
+    k = plan.count;
+    return 0;
+}
+
 void place_equation_terms(int16_t pin) {
     if (output_has_attribute(ATTR_REFUSED) || output_has_attribute(ATTR_EQUALS_PARTNER)) return;
     char kind = equation_kind();
@@ -34,8 +111,10 @@ void place_equation_terms(int16_t pin) {
         !bank_group_owned_by(device_property(Prop::BankGroupKind, pin), device_property(Prop::BankGroupNumber, pin), pin))
         return;
     if (!first_term()) return;
+    const RowPlan plan = plan_rows(row_pin, kind);
+    int16_t k = 0;
     do {
-        int16_t row = choose_row(row_pin, kind);
+        int16_t row = next_free_row(plan, k);
         if (row != 0) {
             matrix_set(row_marker, row, 1, '-');
             set_term_row(row);
@@ -139,60 +218,8 @@ void set_reset_row(int16_t pin, int16_t partner, int16_t code, char kind) {
 }  // namespace
 
 int16_t choose_row(int16_t pin, char kind) {
-    int16_t first = 0, count = 1;
-    bool fixed = false, upward = true;
-    bool right = side_is('R');
-    switch (kind) {
-    case 'A':
-    case 'E':
-    case 'Q':
-        first = device_property(Prop::FirstRow, pin);
-        if (right) {
-            count = device_property(Prop::RightSumTermCount, pin);
-        } else {
-            if (output_has_attribute(ATTR_SPLIT_SUM)) first = static_cast<int16_t>(first - device_property(Prop::LeftSumRowOffset, pin));
-            count = device_property(Prop::TermCount, pin);
-        }
-        upward = device_property(Prop::Ascending, pin) != 0;
-        break;
-    case 'B':
-        first = device_property(Prop::FirstRow, pin);
-        count = device_property(Prop::TermCount, pin);
-        upward = device_property(Prop::Ascending, pin) != 0;
-        break;
-    case 'C':
-    case 'F':
-    case 'H':
-        first = device_property(Prop::FirstRow, pin);
-        count = device_property(Prop::TermCount, pin);
-        break;
-    case 'D':
-    case 'G':
-    case 'I':
-        first = device_property(Prop::LastRow, pin);
-        count = device_property(Prop::TermCount, pin);
-        upward = false;
-        break;
-    case 'J':
-        fixed = true;
-        first = device_property(Prop::ClkfRow, pin);
-        if (device_property(Prop::FuseBesideKind, pin, 50) && !device_property(Prop::ClockPathFuse, pin)) first = 0;
-        break;
-    case 'K': fixed = true, first = device_property(Prop::SetfRow, pin); break;
-    case 'L': fixed = true, first = device_property(Prop::RstfRow, pin); break;
-    case 'M': fixed = true, first = right ? device_property(Prop::RightSumTrstRow, pin) : device_property(Prop::TrstRow, pin); break;
-    case 'N': fixed = true, first = device_property(Prop::CmbfRow, pin); break;
-    case 'O': fixed = true, first = next_turbo_row(0); break;
-    case 'P': fixed = true, first = device_property(Prop::PrldRow, pin); break;
-    default: return 0;
-    }
-    if (fixed || first == 0) return first;
-    for (int16_t k = 0; k < count; ++k) {
-        int16_t row = static_cast<int16_t>(upward ? first + k : first - k);
-        if (row < 1 || row > device_rows()) break;
-        if (row_free(row)) return row;
-    }
-    return 0;
+    int16_t k = 0;
+    return next_free_row(plan_rows(pin, kind), k);
 }
 
 void generate_array_fuses() {
@@ -202,6 +229,40 @@ void generate_array_fuses() {
     matrix_free(row_marker);
     row_marker = nullptr;
 }
+
+namespace {
+
+// What the fuse of a literal needs of its pin's device entry; the device
+// stays as it is while the fuses are set, so each pin is asked once.
+struct LiteralPin {
+    bool known = false;
+    bool flag_b = false;
+    int16_t column = 0;
+};
+
+void literal_fuse(int16_t pin, bool declared_blank, int16_t row, bool word1, const LiteralPin& p) {
+    bool b = declared_blank;
+    if (word1) b = !b;
+    bool g = false;
+    if (p.flag_b && select_pin(pin)) {
+        char storage = output_has_equation(pin, 'E') ? 'E' : output_has_equation(pin, 'B') ? 'B' : 0;
+        if (storage) {
+            bool device_937 = device_record_is("937");
+            if (output_equation_has_attribute(pin, storage, ATTR_DECLARED_POLARITY))
+                g = !(device_937 && pin <= 24);
+            else if (output_equation_has_attribute(pin, storage, ATTR_OPPOSITE_POLARITY))
+                g = device_937 && pin > 24;
+        }
+    }
+    int16_t column = p.column;
+    if (column == 0) return;
+    if (b != g)
+        matrix_set(fuse_array(), row, column, 'X');
+    else
+        matrix_set(fuse_array(), row, static_cast<int16_t>(column + 1), 'X');
+}
+
+}  // namespace
 
 void set_literal_fuse(int16_t pin, bool declared_blank, int16_t row) {
     bool b = declared_blank;
@@ -232,6 +293,8 @@ void set_term_fuses() {
     for (bool more = first_product_term(); more; more = next_product_term())
         if (term_row() != 0) terms.push_back(design().current_term);
     int16_t highest = device_highest_number();
+    const bool word1 = device_option_word1() != 0;
+    std::array<LiteralPin, MAX_DESIGN_PINS + 1> pins{};
     for (ProductTerm* term : terms) {
         int16_t row = term->row;
         design().current_term = term;
@@ -241,13 +304,22 @@ void set_term_fuses() {
             fill_row(row, 'X');
             continue;
         }
-        for (int16_t pin = 1; pin <= highest && pin <= MAX_DESIGN_PINS; ++pin) {
+        // Only the pins with a literal need a look; the cursor is put back on
+        // the term before each, and after the last pin as the walk over every
+        // pin left it.
+        PinSet literals;
+        for (int w = 0; w < 3; ++w) literals.words[w] = term->true_literals.words[w] | term->complemented.words[w];
+        const int16_t last = std::min<int16_t>(highest, MAX_DESIGN_PINS);
+        for (int16_t pin = literals.next(0); pin != 0 && pin <= last; pin = literals.next(pin)) {
             design().current_term = term;
+            LiteralPin& p = pins[static_cast<size_t>(pin)];
+            if (!p.known) p = {true, macrocell_has_flag_b(pin), pair_second(pin)};
             if (term->true_literals.has(pin))
-                set_literal_fuse(pin, pin_polarity(pin) == ' ', row);
-            else if (term->complemented.has(pin))
-                set_literal_fuse(pin, pin_polarity(pin) == '/', row);
+                literal_fuse(pin, pin_polarity(pin) == ' ', row, word1, p);
+            else
+                literal_fuse(pin, pin_polarity(pin) == '/', row, word1, p);
         }
+        if (last >= 1 && !literals.has(last)) design().current_term = term;
     }
 }
 

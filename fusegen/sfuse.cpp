@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "fusegen/device.h"
@@ -141,7 +142,7 @@ bool sfuse_add(int16_t fuse, const char* cells, int16_t pin) {
 bool sfuse_find_name(const char* name) {
     Group* g = current_group();
     if (!g || g->entries.empty() || !name) return false;
-    const std::string target(name);
+    const std::string_view target(name);
     int i = g->cursor >= 0 && g->cursor < static_cast<int>(g->entries.size()) ? g->cursor : 0;
     int last = static_cast<int>(g->entries.size()) - 1;
     if (g->entries[i].name < target) {

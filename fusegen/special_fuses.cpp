@@ -19,8 +19,22 @@ int16_t prop(int16_t code, int16_t pin, int16_t extra = 0) { return device_prope
 
 std::string number_name(int value, int digits) {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, digits == 3 ? "%03d" : "%02d", value);
-    return buffer;
+    if (value < 0) {
+        std::snprintf(buffer, sizeof buffer, digits == 3 ? "%03d" : "%02d", value);
+        return buffer;
+    }
+    // The "%02d" or "%03d" of a value not below zero, without the format
+    // machinery: asked for every special fuse entry looked up by number.
+    const int width = digits == 3 ? 3 : 2;
+    char* end = buffer + sizeof buffer;
+    char* at = end;
+    unsigned v = static_cast<unsigned>(value);
+    do {
+        *--at = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (end - at < width) *--at = '0';
+    return std::string(at, end);
 }
 
 bool sense0() { return device_polarity_sense() == 0; }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lib/messages.h"
+#include "lib/name_index.h"
 #include "lib/tree_records.h"
 
 namespace {
@@ -14,6 +15,11 @@ struct SymbolTable {
     std::vector<std::string> entries;
     int16_t count = 0;
     int16_t capacity = 0;
+    // The first entry of each name among the first `indexed` entries, for
+    // sym_bind_node (asked for every named node read). Entries added at the
+    // end extend it; any other change of the entries builds it anew.
+    NameIndex first_of_name;
+    int16_t indexed = 0;
 };
 
 std::array<SymbolTable, SYM_TABLE_COUNT> g_tables;
@@ -29,7 +35,30 @@ int16_t grow_step(int16_t table) { return table == 0 ? 50 : 20; }
 void bind_to(TreeNode* node, int16_t table, int16_t index) {
     node->symbol_table = static_cast<uint8_t>(table);
     node->symbol_index = index;
-    node->text = g_tables[table].entries[static_cast<std::size_t>(index)].substr(1);
+    node->text.assign(g_tables[table].entries[static_cast<std::size_t>(index)], 1, std::string::npos);
+}
+
+void forget_names(SymbolTable& t) {
+    t.first_of_name.clear();
+    t.indexed = 0;
+}
+
+// Brings the name index up to the table's count; false when an entry on the
+// way has no flag character (the entry-by-entry search meets it the same way).
+// Only entries with their flag character are indexed.
+std::string_view entry_name(const SymbolTable& t, int16_t i) {
+    const std::string& entry = t.entries[static_cast<std::size_t>(i)];
+    return std::string_view(entry.data() + 1, entry.size() - 1);
+}
+
+bool index_names(SymbolTable& t) {
+    if (t.indexed > t.count) forget_names(t);
+    auto name_of = [&t](int16_t i) { return entry_name(t, i); };
+    for (; t.indexed < t.count; ++t.indexed) {
+        if (t.entries[static_cast<std::size_t>(t.indexed)].empty()) return false;
+        t.first_of_name.add(t.indexed, entry_name(t, t.indexed), name_of);
+    }
+    return true;
 }
 
 // Adds one entry of the node's text and binds the node to it.
@@ -104,6 +133,15 @@ void sym_add_node(TreeNode* node, int16_t table) {
 void sym_bind_node(TreeNode* node, int16_t table) {
     if (!node || node->text.empty() || !valid_table(table)) return;
     SymbolTable& t = g_tables[table];
+    if (index_names(t)) {
+        int16_t found = t.first_of_name.find(node->text, [&t](int16_t i) { return entry_name(t, i); });
+        if (found >= 0) {
+            // The node's text already is the entry's name.
+            node->symbol_table = static_cast<uint8_t>(table);
+            node->symbol_index = found;
+        }
+        return;
+    }
     for (int16_t i = 0; i < t.count; ++i) {
         const std::string& entry = t.entries[static_cast<std::size_t>(i)];
         if (entry.compare(1, std::string::npos, node->text) == 0) {
@@ -119,8 +157,39 @@ void sym_intern_node(TreeNode* node, int16_t table) {
     sym_bind_node(node, table);
 }
 
+namespace {
+
+// sym_intern_tree over a table whose name index is complete: the index
+// stays so while the nodes are bound, so it is brought up once per tree.
+inline void intern_one(TreeNode& node, int16_t table, const SymbolTable& t) {
+    if (node.code == TC_POWER_UP) node.text = "POWER_UP";
+    if (!node.text.empty()) {
+        int16_t found = t.first_of_name.find(node.text, [&t](int16_t i) { return entry_name(t, i); });
+        if (found >= 0) {
+            node.symbol_table = static_cast<uint8_t>(table);
+            node.symbol_index = found;
+        }
+    }
+}
+
+void intern_indexed(TreeNode& node, int16_t table, const SymbolTable& t) {
+    intern_one(node, table, t);
+    for (auto& child : node.children) {
+        if (child.children.empty())
+            intern_one(child, table, t);
+        else
+            intern_indexed(child, table, t);
+    }
+}
+
+}  // namespace
+
 void sym_intern_tree(TreeNode* node, int16_t table) {
     if (!node) return;
+    if (valid_table(table) && index_names(g_tables[table])) {
+        intern_indexed(*node, table, g_tables[table]);
+        return;
+    }
     sym_intern_node(node, table);
     for (auto& child : node->children) sym_intern_tree(&child, table);
 }
@@ -189,6 +258,7 @@ void sym_set_entry(int16_t table, int16_t i, const std::string& flagged_text) {
     if (i == 0) msg_fatal(1, 90);
     if (table < 0 || table > 2 || !in_table(table, i)) return;
     g_tables[table].entries[static_cast<std::size_t>(i - 1)] = flagged_entry(flagged_text);
+    forget_names(g_tables[table]);
 }
 
 void sym_append_entry(int16_t i, const std::string& flagged_text) {
@@ -198,6 +268,7 @@ void sym_append_entry(int16_t i, const std::string& flagged_text) {
     sym_grow(0);
     t.entries[static_cast<std::size_t>(i - 1)] = flagged_entry(flagged_text);
     ++t.count;
+    if (i - 1 < t.indexed) forget_names(t);
 }
 
 int16_t sym_entry_plain(int16_t i) {
@@ -209,7 +280,10 @@ void sym_set_entry_flag(int16_t i, int16_t flag) {
     if (i == 0) msg_fatal(1, 90);
     if (!in_table(0, i)) return;
     std::string& entry = g_tables[0].entries[static_cast<std::size_t>(i - 1)];
-    if (entry.empty()) entry = " ";
+    if (entry.empty()) {
+        entry = " ";
+        forget_names(g_tables[0]);
+    }
     entry[0] = flag ? ' ' : '/';
 }
 
@@ -219,6 +293,7 @@ void sym_set_count_table1(int16_t count) {
     if (count < 0) count = 0;
     if (count > g_tables[1].capacity) count = g_tables[1].capacity;
     g_tables[1].count = count;
+    if (g_tables[1].indexed > count) forget_names(g_tables[1]);
 }
 
 int16_t sym_capacity(int16_t table) { return valid_table(table) ? g_tables[table].capacity : 0; }

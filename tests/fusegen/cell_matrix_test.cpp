@@ -46,6 +46,7 @@ TEST(CellMatrix, RowsReadAndFilledWholeMatchTheCells) {
         CellMatrix* m = matrix_create(3, columns, 'X', "X- 0");
         for (int16_t c = 1; c <= columns; c += 3) matrix_set(m, 2, c, '-');
         if (columns >= 2) matrix_set(m, 2, 2, '0');
+        if (columns >= 3) matrix_set(m, 2, 3, ' ');  // every letter of the alphabet in the row
         std::string row;
         for (int16_t r = 1; r <= 3; ++r) {
             matrix_get_row(m, r, row);

@@ -235,6 +235,40 @@ TEST_F(SymbolTest, BindingFindsTheFirstExactName) {
     EXPECT_FALSE(sym_find("SIG", 1).bound());  // table 1 is empty
 }
 
+// Lookups go through an index of the names; every change of the entries
+// must show in the next lookup, and the first of equal names still wins.
+TEST_F(SymbolTest, LookupsFollowEveryChangeOfTheEntries) {
+    auto index_of = [](const char* text, int16_t table) { return sym_find(text, table).symbol_index; };
+    // Enough names to make the index grow several times, each twice.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 300; ++i) {
+            TreeNode n = named(1, ("N" + std::to_string(i)).c_str());
+            sym_add_node(&n, 0);
+        }
+    EXPECT_EQ(index_of("N0", 0), 0);
+    EXPECT_EQ(index_of("N299", 0), 299);
+    EXPECT_EQ(index_of("N300", 0), TREE_UNBOUND_INDEX);
+    sym_set_entry(0, 1, " RENAMED");  // the first N0 goes: the second one is found
+    EXPECT_EQ(index_of("N0", 0), 300);
+    EXPECT_EQ(index_of("RENAMED", 0), 0);
+    sym_append_entry(601, "/N1X");
+    EXPECT_EQ(index_of("N1X", 0), 600);
+    sym_set_entry(0, 2, " N1X");  // an earlier one of the same name now
+    EXPECT_EQ(index_of("N1X", 0), 1);
+    EXPECT_EQ(index_of("N1", 0), 301);
+    TreeNode late = named(1, "LATE");
+    sym_add_node(&late, 0);
+    EXPECT_EQ(index_of("LATE", 0), 601);
+
+    for (const char* name : {"S0", "S1", "S2"}) sym_add_state_name(2, name);
+    EXPECT_EQ(index_of("S2", 1), 2);
+    sym_set_count_table1(2);  // S2 is beyond the count now
+    EXPECT_EQ(index_of("S2", 1), TREE_UNBOUND_INDEX);
+    sym_add_state_name(2, "S3");  // takes S2's place
+    EXPECT_EQ(index_of("S3", 1), 2);
+    EXPECT_EQ(index_of("S2", 1), TREE_UNBOUND_INDEX);
+}
+
 TEST_F(SymbolTest, TablesGrowByTheirStep) {
     for (int i = 0; i < 51; ++i) {
         TreeNode n = named(1, "N");
