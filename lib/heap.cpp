@@ -583,7 +583,9 @@ bool take_and_release_restores(const Found& f, uint16_t need) {
 
 }  // namespace
 
-void* zm_calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t padded, bool* padded_taken) {
+namespace {
+
+void* calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t padded, bool* padded_taken) {
     *padded_taken = false;
     HeapState& h = heap();
     auto unaligned = [alignment](const void* q) { return reinterpret_cast<uintptr_t>(q) % alignment != 0; };
@@ -618,6 +620,16 @@ void* zm_calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint1
     zm_free(p);
     *padded_taken = true;
     return zm_calloc(1, padded);
+}
+
+}  // namespace
+
+void* zm_calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t padded, bool* padded_taken,
+                        uint16_t* block_bytes) {
+    void* p = calloc_aligned(count, size, alignment, padded, padded_taken);
+    // The block's size with its header, as zm_block_size gives it.
+    if (p && block_bytes) *block_bytes = static_cast<uint16_t>(raw_load16(static_cast<const uint8_t*>(p) - 4) & ~1u);
+    return p;
 }
 
 void* zm_realloc(void* block, uint16_t new_size) {
@@ -693,6 +705,32 @@ namespace {
 }
 
 }  // namespace
+
+int16_t zm_free_counted(void* block, uint16_t* size) {
+    HeapState& h = heap();
+    uint32_t at = 0;
+    if (h.flags == 0) {
+        if (uint16_t para = dos_mem_block_of(block, &at); para && at >= 4) {
+            Seg s = seg_at(para);
+            if (s && (raw_load16(s.base + at - 4) & 1)) {
+                const uint16_t word = raw_load16(s.base + at - 4);
+                *size = static_cast<uint16_t>(word & ~1u);
+                // zm_free with the block found.
+                ++h.operations;
+                ++h.releases;
+                try {
+                    release_block(s, at);
+                    release_segment(s);
+                    return 0;
+                } catch (const Failed&) {
+                    return 1;
+                }
+            }
+        }
+    }
+    *size = zm_block_size(block);
+    return zm_free(block);
+}
 
 uint16_t zm_block_size(void* block) {
     // The counted allocator asks this of every block it hands out and takes

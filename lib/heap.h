@@ -67,11 +67,16 @@ void* zm_realloc(void* block, uint16_t new_size);
 // `alignment` boundary: zm_calloc(count, size), and when that block starts
 // elsewhere and `padded` is not 0, zm_free of it and zm_calloc(1, padded).
 // The result is the block kept (null when the allocation that was to be
-// kept failed), *padded_taken whether it is the padded one. The heap, its
+// kept failed), *padded_taken whether it is the padded one, *block_bytes
+// (when given) its size as zm_block_size gives it. The heap, its
 // counts and its errors end as that sequence leaves them; a block that would
 // only be released again is not taken when its release is known to leave
 // every header as it was.
-void* zm_calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t padded, bool* padded_taken);
+void* zm_calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t padded, bool* padded_taken,
+                        uint16_t* block_bytes = nullptr);
+// zm_block_size(block) into *size, then zm_free(block): what the counted
+// allocator does to give a block back, with the block looked up once.
+int16_t zm_free_counted(void* block, uint16_t* size);
 int16_t zm_free(void* block);
 uint16_t zm_block_size(void* block);
 

@@ -137,17 +137,16 @@ void* place(uint16_t count, uint16_t size, size_t alignment) {
     // A block near the heap's largest cannot grow by the padding; it is kept
     // as the heap placed it rather than refused.
     bool padded_taken = false;
+    uint16_t block_bytes = 0;
     void* block = zm_calloc_aligned(count, size, static_cast<uint16_t>(std::min<size_t>(alignment, 0x8000)),
                                     padded > 65524 || alignment <= 2 ? 0 : static_cast<uint16_t>(padded),
-                                    &padded_taken);
+                                    &padded_taken, &block_bytes);
     if (!block) out_of_memory(padded_taken ? padded : bytes);
-    if (!padded_taken) {
-        count_in(block);
-        return block;
-    }
+    mem_total += block_bytes;
+    if (mem_total > mem_peak_total) mem_peak_total = mem_total;
+    if (!padded_taken) return block;
     uint8_t* start = align_up(block, alignment);
     shifted_blocks().put(start, block, alignment);
-    count_in(block);
     return start;
 }
 
@@ -166,8 +165,9 @@ int16_t mem_free(void* p) {
     if (!p) return 0;
     void* block = p;
     if (ShiftedBlock found; shifted_blocks().take(p, found)) block = found.block;
-    mem_total -= zm_block_size(block);
-    zm_free(block);
+    uint16_t size = 0;
+    zm_free_counted(block, &size);
+    mem_total -= size;
     return 1;
 }
 
