@@ -234,7 +234,24 @@ Found chosen(const Found& f, uint16_t need) {
 // as plain values; the nodes are visited and checked in the same order as
 // ever (a word beyond the segment reads as 0, as Seg::rd has it), so the same
 // block is chosen and the same damage is found.
-Found find_block(uint32_t n) {
+// What a search for a second, larger size would choose over the same heap,
+// worked out during a first search that walked every free node: the first
+// exact fit in walk order, else the last of the smallest larger blocks.
+struct SecondChoice {
+    uint32_t need = 0;  // 0: not asked
+    uint32_t exact_para = 0, exact_block = 0, exact_prev = 0;
+    uint32_t best_para = 0, best_block = 0, best_prev = 0, best_size = 0x10000;
+    bool known = false;  // the first search walked the whole heap
+    Found found() const {
+        if (exact_para) return Found{seg_at(static_cast<uint16_t>(exact_para)), static_cast<uint16_t>(exact_block),
+                                     static_cast<uint16_t>(exact_prev)};
+        if (best_para) return Found{seg_at(static_cast<uint16_t>(best_para)), static_cast<uint16_t>(best_block),
+                                    static_cast<uint16_t>(best_prev)};
+        return Found{};
+    }
+};
+
+template <bool kSecond> Found search(uint32_t n, SecondChoice* second) {
     HeapState& h = heap();
     if (n == 0) raise(ZM_ERR_ZERO);
     if (n > h.segment_bytes - 12) raise(ZM_ERR_TOO_LARGE, static_cast<uint16_t>(n));
@@ -280,11 +297,28 @@ Found find_block(uint32_t n) {
                 best_prev = prev;
                 best_size = size;
             }
+            if constexpr (kSecond) {
+                SecondChoice& c = *second;
+                if (size == c.need) {
+                    if (!c.exact_para) {
+                        c.exact_para = para;
+                        c.exact_block = node;
+                        c.exact_prev = prev;
+                    }
+                } else if (size > c.need && size <= c.best_size) {
+                    c.best_para = para;
+                    c.best_block = node;
+                    c.best_prev = prev;
+                    c.best_size = size;
+                }
+            }
             prev = node;
             node = link;
         }
         para = raw_load16(base);
     }
+    // Every free node was walked and found sound.
+    if constexpr (kSecond) second->known = true;
     if (best_para) {
         return chosen(Found{seg_at(static_cast<uint16_t>(best_para)), static_cast<uint16_t>(best_block),
                             static_cast<uint16_t>(best_prev)},
@@ -292,9 +326,12 @@ Found find_block(uint32_t n) {
     }
     chosen(Found{}, static_cast<uint16_t>(need));
     Seg s = new_segment(static_cast<uint16_t>(need));
+    if constexpr (kSecond) second->known = false;  // the heap has changed
     if (!s) return Found{};
     return Found{s, 8, 0};
 }
+
+Found find_block(uint32_t n) { return search<false>(n, nullptr); }
 
 // Marks a found block in use, splitting off a remainder of 10 bytes or more.
 // `next_free` is the block's free-list link, read before a resize copied
@@ -592,10 +629,13 @@ void* calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t
     if (h.flags == 0 && !choice_observer && padded != 0 && alignment > 1) {
         ++h.operations;
         ++h.allocations;
+        Found second;
         try {
             uint32_t product = static_cast<uint32_t>(count) * size;
             if (product > 0xFFFF) raise(ZM_ERR_PRODUCT, count, size);
-            Found f = find_block(product);
+            SecondChoice second_choice;
+            second_choice.need = need_for(padded);
+            Found f = search<true>(product, &second_choice);
             if (!f.seg) return nullptr;
             const uint16_t need = need_for(product);
             if (!unaligned(f.seg.base + f.block + 4) || !take_and_release_restores(f, need)) {
@@ -605,15 +645,29 @@ void* calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t
                 if (!unaligned(p)) return p;
                 zm_free(p);
             } else {
-                // The release that would follow, counted as made.
+                // The release that would follow, counted as made; the heap is
+                // as it was, so a search for the padded size would choose what
+                // the first search saw (when it walked the whole heap).
                 ++h.operations;
                 ++h.releases;
+                if (second_choice.known) second = second_choice.found();
             }
         } catch (const Failed&) {
             return nullptr;
         }
         *padded_taken = true;
-        return zm_calloc(1, padded);
+        if (!second.seg) return zm_calloc(1, padded);
+        // zm_calloc(1, padded) with the block its search chooses.
+        ++h.operations;
+        ++h.allocations;
+        try {
+            void* p = take_block(second, padded, need_for(padded), second.seg.rd(second.block + 4));
+            std::memset(p, 0, padded);
+            if (padded & 1) raw_store16(static_cast<uint8_t*>(p) + padded - 1, 0);
+            return p;
+        } catch (const Failed&) {
+            return nullptr;
+        }
     }
     void* p = zm_calloc(count, size);
     if (!p || padded == 0 || !unaligned(p)) return p;
