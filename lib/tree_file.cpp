@@ -2,9 +2,10 @@
 // of one integer and of one record text, and the two status lines.
 #include "lib/tree_file.h"
 
-#include <cctype>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "lib/mem.h"
 #include "lib/tree_internal.h"
@@ -26,43 +27,172 @@ struct TreeText {
 };
 TreeText g_text;
 
+// The records read so far, by the place each began at: what a record read
+// yields (and how it moves the position and the line count) depends on the
+// text from that place on and nothing else, so a record read again (the
+// scans, then the section loads) is taken from here. They stay valid while
+// the file is closed and opened again with the same text.
+struct ReadRecord {
+    size_t start = 0;
+    size_t next = 0;
+    int32_t lines = 0;
+    int16_t level = 0;
+    int16_t code = 0;
+    bool too_long = false;
+    bool ended = false;
+    std::string text;
+};
+struct RecordMemo {
+    std::string bytes;  // the text the records were read from
+    std::vector<ReadRecord> records;  // by increasing start
+    size_t hint = 0;  // where the next read most likely begins
+};
+RecordMemo g_memo;
+
 void load_text() {
     g_text = TreeText{};
     if (!g_file.file) return;
     char buffer[16384];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, g_file.file)) > 0) g_text.bytes.append(buffer, n);
-}
-
-int rd_get() {
-    if (!g_file.file) return EOF;
-    if (g_text.at >= g_text.bytes.size()) {
-        g_file.at_eof = true;
-        return EOF;
+    if (g_memo.bytes != g_text.bytes) {
+        g_memo.records.clear();
+        g_memo.bytes = g_text.bytes;
     }
-    int c = static_cast<unsigned char>(g_text.bytes[g_text.at++]);
-    if (c == '\n') ++g_file.line_number;
-    return c;
+    g_memo.hint = 0;
 }
 
-void rd_unget(int c) {
-    if (c == EOF || !g_file.file || g_text.at == 0) return;
-    --g_text.at;
-    if (c == '\n') --g_file.line_number;
+const ReadRecord* memo_find(size_t start) {
+    std::vector<ReadRecord>& records = g_memo.records;
+    size_t hint = g_memo.hint;
+    if (hint < records.size() && records[hint].start == start) return &records[hint];
+    // Past the last record read: a first reading there.
+    if (records.empty() || start > records.back().start) return nullptr;
+    auto it = std::lower_bound(records.begin(), records.end(), start,
+                               [](const ReadRecord& r, size_t at) { return r.start < at; });
+    if (it == records.end() || it->start != start) return nullptr;
+    return &*it;
 }
 
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(unsigned char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
+
+// The readers below go over the text in place, each on a local copy of the
+// position (a character read could otherwise alias it). The text always has
+// a NUL after its last byte (std::string keeps one), which is neither a
+// blank, a digit nor a line end: the loops stop on it and only then ask
+// whether it is the end. Looking for a character past the end marks the
+// file ended (a line end that is the last byte does not); a line end passed
+// counts a line.
+struct Cursor {
+    const unsigned char* p;
+    const unsigned char* end;
+    bool ended = false;
+    int32_t lines = 0;
+    Cursor() {
+        const auto* base = reinterpret_cast<const unsigned char*>(g_text.bytes.c_str());
+        p = base + g_text.at;
+        end = base + g_text.bytes.size();
+    }
+    void store() const {
+        g_text.at = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(g_text.bytes.data()));
+        g_file.line_number += lines;
+        if (ended) g_file.at_eof = true;
+    }
+};
+
+inline const unsigned char* skip_space(const unsigned char* p, int32_t& lines) {
+    while (is_space(*p)) {
+        if (*p == '\n') ++lines;
+        ++p;
+    }
+    return p;
+}
+
+inline int16_t read_int_at(Cursor& in) {
+    const unsigned char* p = skip_space(in.p, in.lines);
+    if (p == in.end) {
+        in.p = p;
+        in.ended = true;
+        return 0;
+    }
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        ++p;
+        if (p == in.end) {
+            in.p = p;
+            in.ended = true;
+            return 0;
+        }
+    }
+    int32_t value = 0;
+    for (unsigned char digit; (digit = static_cast<unsigned char>(*p - '0')) <= 9; ++p)
+        if (value < 1000000) value = value * 10 + digit;
+    if (p == in.end) in.ended = true;
+    in.p = p;
+    if (negative) value = -value;
+    return static_cast<int16_t>(value);
+}
+
+inline bool read_text_at(Cursor& in, std::string& text) {
+    const unsigned char* p = in.p;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (p == in.end) {
+        in.p = p;
+        in.ended = true;
+        text.clear();
+        return false;
+    }
+    char kept[MAX_TEXT];
+    std::size_t size = 0;
+    std::size_t length = 0;
+    for (;; ++p) {
+        unsigned char c = *p;
+        if (c == '\n') {
+            ++p;
+            ++in.lines;
+            break;
+        }
+        if (c == '\r') continue;
+        if (c == 0 && p == in.end) {
+            in.ended = true;
+            break;
+        }
+        ++length;
+        if (size < MAX_TEXT) kept[size++] = c == '\t' ? ' ' : static_cast<char>(c);
+    }
+    in.p = p;
+    if (length > MAX_TEXT) g_file.text_too_long = true;
+    if (size > 0 && kept[0] == '#') {
+        const void* blank = std::memchr(kept, ' ', size);
+        if (blank) size = static_cast<std::size_t>(static_cast<const char*>(blank) - kept);
+    }
+    text.assign(kept, size);
+    return true;
+}
 
 // Reads the rest of the current line, line end consumed; false when the file
 // had ended before anything was read.
 bool read_line_raw(std::string& out) {
     out.clear();
-    int c = rd_get();
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n') {
-        out.push_back(static_cast<char>(c));
-        c = rd_get();
+    if (!g_file.file) return false;
+    Cursor in;
+    if (in.p == in.end) {
+        in.ended = true;
+        in.store();
+        return false;
     }
+    const unsigned char* start = in.p;
+    const void* line_end = std::memchr(in.p, '\n', static_cast<size_t>(in.end - in.p));
+    in.p = line_end ? static_cast<const unsigned char*>(line_end) : in.end;
+    out.assign(reinterpret_cast<const char*>(start), static_cast<std::size_t>(in.p - start));
+    if (line_end) {
+        ++in.p;
+        ++g_file.line_number;
+    } else {
+        in.ended = true;
+    }
+    in.store();
     return true;
 }
 
@@ -166,67 +296,91 @@ int16_t tree_reopen_at_resume() {
 void tree_seek_line(int32_t line) {
     if (!g_file.file) return;
     if (g_file.line_number > line) tree_rewind();
-    std::string skipped;
-    while (g_file.line_number < line && !g_file.at_eof) read_line_raw(skipped);
+    if (g_file.line_number >= line || g_file.at_eof) return;
+    Cursor in;
+    while (g_file.line_number < line) {
+        if (in.p == in.end) {
+            in.ended = true;
+            break;
+        }
+        const void* line_end = std::memchr(in.p, '\n', static_cast<size_t>(in.end - in.p));
+        if (!line_end) {
+            in.p = in.end;
+            in.ended = true;
+            break;
+        }
+        in.p = static_cast<const unsigned char*>(line_end) + 1;
+        ++g_file.line_number;
+    }
+    in.store();
 }
 
 int16_t tree_read_int() {
-    int c = rd_get();
-    while (c != EOF && is_space(c)) c = rd_get();
-    bool negative = false;
-    if (c == '-' || c == '+') {
-        negative = c == '-';
-        c = rd_get();
-    }
-    if (c == EOF || !std::isdigit(c)) {
-        rd_unget(c);
-        return 0;
-    }
-    int32_t value = 0;
-    while (c != EOF && std::isdigit(c)) {
-        if (value < 1000000) value = value * 10 + (c - '0');
-        c = rd_get();
-    }
-    rd_unget(c);
-    if (negative) value = -value;
-    return static_cast<int16_t>(value);
+    if (!g_file.file) return 0;
+    Cursor in;
+    int16_t value = read_int_at(in);
+    in.store();
+    return value;
 }
 
 bool tree_read_text(std::string& text) {
-    text.clear();
-    int c = rd_get();
-    while (c == ' ' || c == '\t') c = rd_get();
-    if (c == EOF) return false;
-    std::size_t length = 0;
-    while (c != EOF && c != '\n') {
-        if (c != '\r') {
-            ++length;
-            if (text.size() < MAX_TEXT) text.push_back(c == '\t' ? ' ' : static_cast<char>(c));
-        }
-        c = rd_get();
+    if (!g_file.file) {
+        text.clear();
+        return false;
     }
-    if (length > MAX_TEXT) g_file.text_too_long = true;
-    if (!text.empty() && text[0] == '#') {
-        std::size_t blank = text.find(' ');
-        if (blank != std::string::npos) text.resize(blank);
-    }
-    return true;
+    Cursor in;
+    bool read = read_text_at(in, text);
+    in.store();
+    return read;
 }
 
 TreeRecordRead tree_read_next_record() {
     TreeRecordRead record;
-    int c = rd_get();
-    while (c != EOF && is_space(c)) c = rd_get();
-    if (c == EOF) {
-        record.at_end = true;
-        record.level = -9;
-        record.code = -9;
-        return record;
+    if (g_file.file) {
+        size_t start = g_text.at;
+        if (const ReadRecord* known = memo_find(start)) {
+            record.level = known->level;
+            record.code = known->code;
+            record.text = known->text;
+            g_text.at = known->next;
+            g_file.line_number += known->lines;
+            if (known->too_long) g_file.text_too_long = true;
+            if (known->ended) g_file.at_eof = true;
+            g_memo.hint = static_cast<size_t>(known - g_memo.records.data()) + 1;
+            return record;
+        }
+        Cursor in;
+        in.p = skip_space(in.p, in.lines);
+        if (in.p != in.end) {
+            bool was_too_long = g_file.text_too_long;
+            g_file.text_too_long = false;
+            record.level = read_int_at(in);
+            record.code = read_int_at(in);
+            read_text_at(in, record.text);
+            in.store();
+            bool too_long = g_file.text_too_long;
+            g_file.text_too_long = was_too_long || too_long;
+            std::vector<ReadRecord>& records = g_memo.records;
+            if (records.empty() || records.back().start < start) {
+                ReadRecord& r = records.emplace_back();
+                r.start = start;
+                r.next = g_text.at;
+                r.lines = in.lines;
+                r.level = record.level;
+                r.code = record.code;
+                r.too_long = too_long;
+                r.ended = in.ended;
+                r.text = record.text;
+                g_memo.hint = records.size();
+            }
+            return record;
+        }
+        in.ended = true;
+        in.store();
     }
-    rd_unget(c);
-    record.level = tree_read_int();
-    record.code = tree_read_int();
-    tree_read_text(record.text);
+    record.at_end = true;
+    record.level = -9;
+    record.code = -9;
     return record;
 }
 
