@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "lib/messages.h"
 #include "lib/profile.h"
@@ -11,6 +12,46 @@ namespace {
 counted_array<TreeLine> g_lines;
 uint16_t g_line_count = 0;
 uint16_t g_line_cursor = 0;
+
+// The levels and codes of the lines again, side by side: the walks over
+// the table read little else, and a plain array is the cheapest to walk.
+std::vector<int16_t> g_levels;
+std::vector<int16_t> g_codes;
+
+// For each line of the table, what node_count_siblings would answer at it
+// with its own level: building a node asks that for its first child, and
+// counting afresh each time walks every subtree once per level above it.
+// Worked out for the whole table on first use after it changed.
+std::vector<int16_t> g_runs;
+bool g_runs_valid = false;
+
+bool is_switch(int16_t code) { return code == 300 || code == 301; }
+
+void compute_runs() {
+    std::size_t n = g_line_count;
+    g_runs.resize(n);
+    const int16_t* levels = g_levels.data();
+    const int16_t* codes = g_codes.data();
+    int16_t* runs = g_runs.data();
+    // Lines after the one at hand whose level is not above it, nearest on
+    // top: the nearest one at or below a line's level ends its subtree.
+    std::vector<uint16_t> after;
+    after.reserve(64);
+    for (std::size_t j = n; j-- > 0;) {
+        int16_t level = levels[j];
+        while (!after.empty() && levels[after.back()] > level) after.pop_back();
+        int32_t run = is_switch(codes[j]) ? 0 : 1;
+        if (!after.empty() && levels[after.back()] == level) run += runs[after.back()];
+        runs[j] = static_cast<int16_t>(run > INT16_MAX ? INT16_MAX : run);
+        after.push_back(static_cast<uint16_t>(j));
+    }
+    g_runs_valid = true;
+}
+
+int16_t run_at(uint16_t index) {
+    if (!g_runs_valid) compute_runs();
+    return g_runs[index];
+}
 
 const std::string& empty_text() {
     static const std::string empty;
@@ -103,27 +144,33 @@ int16_t line_table_alloc(uint16_t count) {
     if (static_cast<int32_t>(count) * LINE_RECORD_BYTES > MAX_BLOCK_BYTES) msg_fatal(1, 6);
     line_table_free();
     g_lines.resize(count);
+    g_levels.assign(count, 0);
+    g_codes.assign(count, 0);
     g_line_count = count;
     g_line_cursor = 0;
+    g_runs_valid = false;
     return 0;
 }
 
 int16_t line_table_free() {
     bool had = !g_lines.empty();
     g_lines.clear();
+    g_levels.clear();
+    g_codes.clear();
     g_line_count = 0;
     g_line_cursor = 0;
+    g_runs_valid = false;
     return had ? 1 : 0;
 }
 
 int16_t line_level(int16_t index) {
     if (index < 0 || index >= static_cast<int32_t>(g_line_count)) return -9;
-    return g_lines[static_cast<std::size_t>(index)].level;
+    return g_levels[static_cast<std::size_t>(index)];
 }
 
 int16_t line_code(int16_t index) {
     if (index < 0 || index >= static_cast<int32_t>(g_line_count)) return -9;
-    return g_lines[static_cast<std::size_t>(index)].code;
+    return g_codes[static_cast<std::size_t>(index)];
 }
 
 const std::string& line_text(int16_t index) {
@@ -137,16 +184,20 @@ void line_set(int16_t index, int16_t level, int16_t code, std::string text) {
     line.level = level;
     line.code = code;
     line.text = std::move(text);
+    g_levels[static_cast<std::size_t>(index)] = level;
+    g_codes[static_cast<std::size_t>(index)] = code;
+    g_runs_valid = false;
 }
 
 // ---------------------------------------------------------------------------
 
 int16_t node_count_siblings(int16_t level) {
     int16_t count = 0;
+    const int16_t* levels = g_levels.data();
+    const int16_t* codes = g_codes.data();
     for (int32_t i = g_line_cursor; i < static_cast<int32_t>(g_line_count); ++i) {
-        const TreeLine& line = g_lines[static_cast<std::size_t>(i)];
-        if (line.level < level) break;
-        if (line.level == level && line.code != 300 && line.code != 301 && count < INT16_MAX) ++count;
+        if (levels[i] < level) break;
+        if (levels[i] == level && !is_switch(codes[i]) && count < INT16_MAX) ++count;
     }
     return count;
 }
@@ -154,13 +205,8 @@ int16_t node_count_siblings(int16_t level) {
 int16_t node_child_count(int16_t level) {
     int32_t next = static_cast<int32_t>(g_line_cursor) + 1;
     if (next >= static_cast<int32_t>(g_line_count)) return 0;
-    int16_t next_level = g_lines[static_cast<std::size_t>(next)].level;
-    if (next_level <= level) return 0;
-    uint16_t saved = g_line_cursor;
-    g_line_cursor = static_cast<uint16_t>(next);
-    int16_t count = node_count_siblings(next_level);
-    g_line_cursor = saved;
-    return count;
+    if (g_levels[static_cast<std::size_t>(next)] <= level) return 0;
+    return run_at(static_cast<uint16_t>(next));
 }
 
 namespace {
@@ -178,11 +224,10 @@ int16_t node_from_lines(TreeNode* node) {
     if (g_line_cursor >= g_line_count) return 29;
     DepthGuard guard;
     if (g_build_depth > MAX_NODE_DEPTH) return 29;
-    const TreeLine& line = g_lines[g_line_cursor];
-    int16_t level = line.level;
+    int16_t level = g_levels[g_line_cursor];
     *node = TreeNode{};
-    node->text = line.text;
-    node->code = line.code;
+    node->text = g_lines[g_line_cursor].text;
+    node->code = g_codes[g_line_cursor];
     int16_t children = node_child_count(level);
     // A construct with more sub-constructs than the 8-bit count holds is a
     // broken file, not a silently shortened node.
@@ -192,12 +237,12 @@ int16_t node_from_lines(TreeNode* node) {
         if (line_step(1) != 0) return 29;
         // MINIMIZE switches among the sub-records are not children; the next
         // child is the line after them.
-        while (g_lines[g_line_cursor].code == 300 || g_lines[g_line_cursor].code == 301)
+        while (is_switch(g_codes[g_line_cursor]))
             if (line_step(1) != 0) return 29;
         int16_t status = node_from_lines(&node->children[static_cast<std::size_t>(i)]);
         if (status != 0) return status;
     }
     // Switches after the last child still belong to the subtree.
-    while (g_line_cursor + 1 < g_line_count && g_lines[g_line_cursor + 1u].level > level) ++g_line_cursor;
+    while (g_line_cursor + 1 < g_line_count && g_levels[g_line_cursor + 1u] > level) ++g_line_cursor;
     return 0;
 }
