@@ -58,6 +58,8 @@ void load_text() {
     if (g_memo.bytes != g_text.bytes) {
         g_memo.records.clear();
         g_memo.bytes = g_text.bytes;
+        // Room for a record a line, the most a whole reading makes.
+        g_memo.records.reserve(static_cast<size_t>(std::count(g_text.bytes.begin(), g_text.bytes.end(), '\n')) + 1);
     }
     g_memo.hint = 0;
 }
@@ -334,20 +336,20 @@ bool tree_read_text(std::string& text) {
     return read;
 }
 
-TreeRecordRead tree_read_next_record() {
-    TreeRecordRead record;
+void tree_read_next_record(TreeRecordRead& record) {
+    record.at_end = false;
     if (g_file.file) {
         size_t start = g_text.at;
         if (const ReadRecord* known = memo_find(start)) {
             record.level = known->level;
             record.code = known->code;
-            record.text = known->text;
+            record.text.assign(known->text);
             g_text.at = known->next;
             g_file.line_number += known->lines;
             if (known->too_long) g_file.text_too_long = true;
             if (known->ended) g_file.at_eof = true;
             g_memo.hint = static_cast<size_t>(known - g_memo.records.data()) + 1;
-            return record;
+            return;
         }
         Cursor in;
         in.p = skip_space(in.p, in.lines);
@@ -373,7 +375,7 @@ TreeRecordRead tree_read_next_record() {
                 r.text = record.text;
                 g_memo.hint = records.size();
             }
-            return record;
+            return;
         }
         in.ended = true;
         in.store();
@@ -381,6 +383,12 @@ TreeRecordRead tree_read_next_record() {
     record.at_end = true;
     record.level = -9;
     record.code = -9;
+    record.text.clear();
+}
+
+TreeRecordRead tree_read_next_record() {
+    TreeRecordRead record;
+    tree_read_next_record(record);
     return record;
 }
 

@@ -97,6 +97,8 @@ DesignSummary* tree_summary_in_use();
 // Reads one record from the file (level, code, text); sets at_end when the
 // file is exhausted.
 TreeRecordRead tree_read_next_record();
+// The same into a record the caller keeps (its text's room is used again).
+void tree_read_next_record(TreeRecordRead& record);
 // The search of a section load: the section's first record from the
 // current position, or nothing (the position is then wherever the search
 // stopped; tree_load_section goes back to where it began).

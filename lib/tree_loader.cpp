@@ -249,7 +249,7 @@ int16_t fill_table(TreeRecordRead first, int32_t count) {
     line_table_alloc(static_cast<uint16_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         if (i > 0) {
-            first = tree_read_next_record();
+            tree_read_next_record(first);
             // A line of the section that could not be read.
             if (first.at_end) {
                 line_table_free();
@@ -387,7 +387,7 @@ std::optional<TreeRecordRead> tree_find_section(int16_t section) {
     int16_t sentinel = kind >= 0 ? item_sentinel(kind) : 0;
     for (;;) {
         section_start = file.line_number;
-        first = tree_read_next_record();
+        tree_read_next_record(first);
         if (first.at_end) break;
         if (first.level == TS_HEADER || first.level == TS_HEADER_ALT) g_loader.loaded[0] = 1;
         if (kind == KIND_STATE_ITEM || kind == KIND_CONDITIONS_ITEM) {

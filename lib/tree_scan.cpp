@@ -64,7 +64,7 @@ public:
     void next() {
         if (tree_file_state().text_too_long) throw Broken{};
         start_line = tree_file_state().line_number;
-        cur = tree_read_next_record();
+        tree_read_next_record(cur);
         if (cur.at_end) throw Broken{};
         if (++block > BLOCK_RECORD_LIMIT) throw Broken{};
         ++records;
@@ -358,7 +358,7 @@ int16_t scan_file(DesignSummary& summary) {
         summary.pin_lists = to16(pin_lists);
         // Whatever follows the last block up to the end record is passed over.
         while (s.cur.code != TS_END || s.cur.level != TS_END) {
-            s.cur = tree_read_next_record();
+            tree_read_next_record(s.cur);
             if (s.cur.at_end) break;
             ++s.records;
         }
