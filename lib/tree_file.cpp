@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -35,16 +36,22 @@ TreeText g_text;
 struct ReadRecord {
     size_t start = 0;
     size_t next = 0;
+    // The record's text: where it stands in the file, or (made up of more
+    // than a plain run of the file's characters) in the memo's own texts.
+    size_t text_at = 0;
     int32_t lines = 0;
-    int16_t level = 0;
-    int16_t code = 0;
+    uint8_t text_size = 0;
+    bool text_kept = false;
     bool too_long = false;
     bool ended = false;
-    std::string text;
+    int16_t level = 0;
+    int16_t code = 0;
 };
 struct RecordMemo {
     std::string bytes;  // the text the records were read from
     std::vector<ReadRecord> records;  // by increasing start
+    std::string texts;
+    std::string loose;  // the text of the last record read and not kept
     size_t hint = 0;  // where the next read most likely begins
 };
 RecordMemo g_memo;
@@ -57,6 +64,7 @@ void load_text() {
     while ((n = std::fread(buffer, 1, sizeof buffer, g_file.file)) > 0) g_text.bytes.append(buffer, n);
     if (g_memo.bytes != g_text.bytes) {
         g_memo.records.clear();
+        g_memo.texts.clear();
         g_memo.bytes = g_text.bytes;
         // Room for a record a line, the most a whole reading makes.
         g_memo.records.reserve(static_cast<size_t>(std::count(g_text.bytes.begin(), g_text.bytes.end(), '\n')) + 1);
@@ -136,40 +144,83 @@ inline int16_t read_int_at(Cursor& in) {
     return static_cast<int16_t>(value);
 }
 
-inline bool read_text_at(Cursor& in, std::string& text) {
+// Characters that end a plain run of a text: the line end, a carriage
+// return, a tab, NUL (the end, or a character like any other).
+constexpr std::array<bool, 256> TEXT_STOPS = [] {
+    std::array<bool, 256> stops{};
+    stops['\n'] = stops['\r'] = stops['\t'] = stops[0] = true;
+    return stops;
+}();
+
+// The rest of the line as a record text: where it stands when the file
+// holds it as it is (most texts), else built in kept. False when the file
+// had ended before anything was read.
+inline bool read_text_span(Cursor& in, char (&kept)[MAX_TEXT], const char*& text, std::size_t& size) {
     const unsigned char* p = in.p;
     while (*p == ' ' || *p == '\t') ++p;
     if (p == in.end) {
         in.p = p;
         in.ended = true;
-        text.clear();
+        size = 0;
         return false;
     }
-    char kept[MAX_TEXT];
-    std::size_t size = 0;
-    std::size_t length = 0;
-    for (;; ++p) {
-        unsigned char c = *p;
-        if (c == '\n') {
-            ++p;
-            ++in.lines;
-            break;
+    const unsigned char* run = p;
+    while (!TEXT_STOPS[*p]) ++p;
+    std::size_t length = static_cast<std::size_t>(p - run);
+    bool plain = true;
+    if (*p == '\n') {
+        ++p;
+        ++in.lines;
+    } else if (*p == '\r' && p[1] == '\n') {
+        p += 2;
+        ++in.lines;
+    } else if (*p == 0 && p == in.end) {
+        in.ended = true;
+    } else {
+        plain = false;
+    }
+    if (plain) {
+        text = reinterpret_cast<const char*>(run);
+        size = length < MAX_TEXT ? length : MAX_TEXT;
+    } else {
+        p = run;
+        size = 0;
+        length = 0;
+        for (;; ++p) {
+            unsigned char c = *p;
+            if (c == '\n') {
+                ++p;
+                ++in.lines;
+                break;
+            }
+            if (c == '\r') continue;
+            if (c == 0 && p == in.end) {
+                in.ended = true;
+                break;
+            }
+            ++length;
+            if (size < MAX_TEXT) kept[size++] = c == '\t' ? ' ' : static_cast<char>(c);
         }
-        if (c == '\r') continue;
-        if (c == 0 && p == in.end) {
-            in.ended = true;
-            break;
-        }
-        ++length;
-        if (size < MAX_TEXT) kept[size++] = c == '\t' ? ' ' : static_cast<char>(c);
+        text = kept;
     }
     in.p = p;
     if (length > MAX_TEXT) g_file.text_too_long = true;
-    if (size > 0 && kept[0] == '#') {
-        const void* blank = std::memchr(kept, ' ', size);
-        if (blank) size = static_cast<std::size_t>(static_cast<const char*>(blank) - kept);
+    if (size > 0 && text[0] == '#') {
+        const void* blank = std::memchr(text, ' ', size);
+        if (blank) size = static_cast<std::size_t>(static_cast<const char*>(blank) - text);
     }
-    text.assign(kept, size);
+    return true;
+}
+
+inline bool read_text_at(Cursor& in, std::string& text) {
+    char kept[MAX_TEXT];
+    const char* start = nullptr;
+    std::size_t size = 0;
+    if (!read_text_span(in, kept, start, size)) {
+        text.clear();
+        return false;
+    }
+    text.assign(start, size);
     return true;
 }
 
@@ -336,54 +387,101 @@ bool tree_read_text(std::string& text) {
     return read;
 }
 
-void tree_read_next_record(TreeRecordRead& record) {
-    record.at_end = false;
-    if (g_file.file) {
-        size_t start = g_text.at;
-        if (const ReadRecord* known = memo_find(start)) {
-            record.level = known->level;
-            record.code = known->code;
-            record.text.assign(known->text);
-            g_text.at = known->next;
-            g_file.line_number += known->lines;
-            if (known->too_long) g_file.text_too_long = true;
-            if (known->ended) g_file.at_eof = true;
-            g_memo.hint = static_cast<size_t>(known - g_memo.records.data()) + 1;
-            return;
-        }
-        Cursor in;
-        in.p = skip_space(in.p, in.lines);
-        if (in.p != in.end) {
-            bool was_too_long = g_file.text_too_long;
-            g_file.text_too_long = false;
-            record.level = read_int_at(in);
-            record.code = read_int_at(in);
-            read_text_at(in, record.text);
-            in.store();
-            bool too_long = g_file.text_too_long;
-            g_file.text_too_long = was_too_long || too_long;
-            std::vector<ReadRecord>& records = g_memo.records;
-            if (records.empty() || records.back().start < start) {
-                ReadRecord& r = records.emplace_back();
-                r.start = start;
-                r.next = g_text.at;
-                r.lines = in.lines;
-                r.level = record.level;
-                r.code = record.code;
-                r.too_long = too_long;
-                r.ended = in.ended;
-                r.text = record.text;
-                g_memo.hint = records.size();
-            }
-            return;
-        }
-        in.ended = true;
-        in.store();
-    }
+namespace {
+void end_record(TreeRecordView& record) {
     record.at_end = true;
     record.level = -9;
     record.code = -9;
-    record.text.clear();
+    record.text = {};
+}
+
+// A record read for the first time from the given place; kept in the memo
+// when it is past the last one kept.
+__attribute__((noinline)) void read_new_record(TreeRecordView& record, size_t start) {
+    Cursor in;
+    in.p = skip_space(in.p, in.lines);
+    if (in.p == in.end) {
+        in.ended = true;
+        in.store();
+        end_record(record);
+        return;
+    }
+    bool was_too_long = g_file.text_too_long;
+    g_file.text_too_long = false;
+    record.level = read_int_at(in);
+    record.code = read_int_at(in);
+    char kept[MAX_TEXT];
+    const char* text = nullptr;
+    std::size_t size = 0;
+    if (!read_text_span(in, kept, text, size)) text = kept;
+    in.store();
+    bool too_long = g_file.text_too_long;
+    g_file.text_too_long = was_too_long || too_long;
+    std::vector<ReadRecord>& records = g_memo.records;
+    if (!records.empty() && records.back().start >= start) {
+        // Not kept (a reading that began inside a record kept before).
+        g_memo.loose.assign(text, size);
+        record.text = g_memo.loose;
+        return;
+    }
+    ReadRecord& r = records.emplace_back();
+    r.start = start;
+    r.next = g_text.at;
+    r.lines = in.lines;
+    r.level = record.level;
+    r.code = record.code;
+    r.too_long = too_long;
+    r.ended = in.ended;
+    r.text_size = static_cast<uint8_t>(size);
+    if (text == kept) {
+        r.text_kept = true;
+        r.text_at = g_memo.texts.size();
+        g_memo.texts.append(kept, size);
+        record.text = std::string_view(g_memo.texts.data() + r.text_at, size);
+    } else {
+        r.text_at = static_cast<size_t>(text - g_text.bytes.data());
+        record.text = std::string_view(text, size);
+    }
+    g_memo.hint = records.size();
+}
+}  // namespace
+
+void tree_read_next_record(TreeRecordView& record) {
+    record.at_end = false;
+    if (!g_file.file) {
+        end_record(record);
+        return;
+    }
+    size_t start = g_text.at;
+    std::vector<ReadRecord>& records = g_memo.records;
+    size_t i = g_memo.hint;
+    if (i >= records.size() || records[i].start != start) {
+        const ReadRecord* known = memo_find(start);
+        if (!known) {
+            read_new_record(record, start);
+            return;
+        }
+        i = static_cast<size_t>(known - records.data());
+    }
+    const ReadRecord& known = records[i];
+    record.level = known.level;
+    record.code = known.code;
+    record.text = std::string_view((known.text_kept ? g_memo.texts.data() : g_text.bytes.data()) + known.text_at,
+                                   known.text_size);
+    g_text.at = known.next;
+    g_file.line_number += known.lines;
+    if (known.too_long) g_file.text_too_long = true;
+    if (known.ended) g_file.at_eof = true;
+    g_memo.hint = i + 1;
+}
+
+void tree_read_next_record(TreeRecordRead& record) {
+    TreeRecordView view;
+    tree_read_next_record(view);
+    record.level = view.level;
+    record.code = view.code;
+    record.at_end = view.at_end;
+    record.text.assign(view.text.data(), view.text.size());
 }
 
 TreeRecordRead tree_read_next_record() {

@@ -56,7 +56,7 @@ counted_vector<int16_t> to_array(const std::vector<int32_t>& counts) {
 
 class Scanner {
 public:
-    TreeRecordRead cur;
+    TreeRecordView cur;
     int32_t records = 0;  // records read after the header sentinel
     int32_t block = 0;
 
@@ -191,7 +191,7 @@ public:
                     if (tree_one_item_mode() && mark && cur.level == level + 1) {
                         mark = false;
                         if (cur.code == TC_STATE_NAME || cur.code == TC_CONDITION_NAME)
-                            sym_add_state_name(cur.code, cur.text);
+                            sym_add_state_name(cur.code, std::string(cur.text));
                     }
                     if (cur.code == 10 || cur.code == 700 || (conditions && cur.code == 24)) mark = true;
                     if (cur.level == level) {
