@@ -24,26 +24,28 @@ std::vector<int16_t> g_codes;
 // Worked out for the whole table on first use after it changed.
 std::vector<int16_t> g_runs;
 bool g_runs_valid = false;
+std::vector<uint16_t> g_runs_after;  // room for the pass below
 
 bool is_switch(int16_t code) { return code == 300 || code == 301; }
 
 void compute_runs() {
     std::size_t n = g_line_count;
     g_runs.resize(n);
+    g_runs_after.resize(n);
     const int16_t* levels = g_levels.data();
     const int16_t* codes = g_codes.data();
     int16_t* runs = g_runs.data();
     // Lines after the one at hand whose level is not above it, nearest on
     // top: the nearest one at or below a line's level ends its subtree.
-    std::vector<uint16_t> after;
-    after.reserve(64);
+    uint16_t* after = g_runs_after.data();
+    std::size_t top = 0;
     for (std::size_t j = n; j-- > 0;) {
         int16_t level = levels[j];
-        while (!after.empty() && levels[after.back()] > level) after.pop_back();
+        while (top > 0 && levels[after[top - 1]] > level) --top;
         int32_t run = is_switch(codes[j]) ? 0 : 1;
-        if (!after.empty() && levels[after.back()] == level) run += runs[after.back()];
+        if (top > 0 && levels[after[top - 1]] == level) run += runs[after[top - 1]];
         runs[j] = static_cast<int16_t>(run > INT16_MAX ? INT16_MAX : run);
-        after.push_back(static_cast<uint16_t>(j));
+        after[top++] = static_cast<uint16_t>(j);
     }
     g_runs_valid = true;
 }
@@ -189,6 +191,17 @@ void line_set(int16_t index, int16_t level, int16_t code, std::string text) {
     g_runs_valid = false;
 }
 
+void line_set_view(int16_t index, int16_t level, int16_t code, std::string_view text) {
+    if (index < 0 || index >= static_cast<int32_t>(g_line_count)) return;
+    TreeLine& line = g_lines[static_cast<std::size_t>(index)];
+    line.level = level;
+    line.code = code;
+    line.text.assign(text.data(), text.size());
+    g_levels[static_cast<std::size_t>(index)] = level;
+    g_codes[static_cast<std::size_t>(index)] = code;
+    g_runs_valid = false;
+}
+
 // ---------------------------------------------------------------------------
 
 int16_t node_count_siblings(int16_t level) {
@@ -225,14 +238,18 @@ int16_t node_from_lines(TreeNode* node) {
     DepthGuard guard;
     if (g_build_depth > MAX_NODE_DEPTH) return 29;
     int16_t level = g_levels[g_line_cursor];
-    *node = TreeNode{};
+    // Back to a fresh node (what it held released first), then the line's.
+    if (node->children.capacity() != 0) node->children = counted_vector<TreeNode>();
+    node->symbol_index = TREE_UNBOUND_INDEX;
+    node->symbol_table = TREE_UNBOUND_TABLE;
     node->text = g_lines[g_line_cursor].text;
     node->code = g_codes[g_line_cursor];
     int16_t children = node_child_count(level);
     // A construct with more sub-constructs than the 8-bit count holds is a
     // broken file, not a silently shortened node.
     if (children > MAX_LINE_CHILDREN) return 29;
-    node->children = node_array_new(children);
+    // Storage for exactly that many, as node_array_new takes it.
+    if (children > 0) node->children.resize(static_cast<std::size_t>(children));
     for (int16_t i = 0; i < children; ++i) {
         if (line_step(1) != 0) return 29;
         // MINIMIZE switches among the sub-records are not children; the next
