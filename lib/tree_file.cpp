@@ -51,7 +51,8 @@ struct RecordMemo {
     std::string bytes;  // the text the records were read from
     std::vector<ReadRecord> records;  // by increasing start
     std::string texts;
-    std::string loose;  // the text of the last record read and not kept
+    ReadRecord loose_record;  // the last record read and not kept
+    std::string loose;  // its text, when not a plain run of the file
     size_t hint = 0;  // where the next read most likely begins
 };
 RecordMemo g_memo;
@@ -97,6 +98,7 @@ struct Cursor {
     const unsigned char* p;
     const unsigned char* end;
     bool ended = false;
+    bool too_long = false;  // a text of 80 characters or more was read
     int32_t lines = 0;
     Cursor() {
         const auto* base = reinterpret_cast<const unsigned char*>(g_text.bytes.c_str());
@@ -107,6 +109,7 @@ struct Cursor {
         g_text.at = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(g_text.bytes.data()));
         g_file.line_number += lines;
         if (ended) g_file.at_eof = true;
+        if (too_long) g_file.text_too_long = true;
     }
 };
 
@@ -204,7 +207,7 @@ inline bool read_text_span(Cursor& in, char (&kept)[MAX_TEXT], const char*& text
         text = kept;
     }
     in.p = p;
-    if (length > MAX_TEXT) g_file.text_too_long = true;
+    if (length > MAX_TEXT) in.too_long = true;
     if (size > 0 && text[0] == '#') {
         const void* blank = std::memchr(text, ' ', size);
         if (blank) size = static_cast<std::size_t>(static_cast<const char*>(blank) - text);
@@ -395,75 +398,78 @@ void end_record(TreeRecordView& record) {
     record.text = {};
 }
 
-// A record read for the first time from the given place; kept in the memo
-// when it is past the last one kept.
-__attribute__((noinline)) void read_new_record(TreeRecordView& record, size_t start) {
-    Cursor in;
+// Reads the record that begins where in stands into r (its text placed as
+// the memo keeps it); false when only blanks are left.
+inline bool parse_record(Cursor& in, ReadRecord& r) {
+    const unsigned char* base = reinterpret_cast<const unsigned char*>(g_text.bytes.data());
+    r.start = static_cast<size_t>(in.p - base);
+    in.lines = 0;
+    in.ended = false;
+    in.too_long = false;
     in.p = skip_space(in.p, in.lines);
     if (in.p == in.end) {
         in.ended = true;
-        in.store();
-        end_record(record);
-        return;
+        return false;
     }
-    bool was_too_long = g_file.text_too_long;
-    g_file.text_too_long = false;
-    record.level = read_int_at(in);
-    record.code = read_int_at(in);
+    r.level = read_int_at(in);
+    r.code = read_int_at(in);
     char kept[MAX_TEXT];
     const char* text = nullptr;
     std::size_t size = 0;
     if (!read_text_span(in, kept, text, size)) text = kept;
-    in.store();
-    bool too_long = g_file.text_too_long;
-    g_file.text_too_long = was_too_long || too_long;
-    std::vector<ReadRecord>& records = g_memo.records;
-    if (!records.empty() && records.back().start >= start) {
-        // Not kept (a reading that began inside a record kept before).
-        g_memo.loose.assign(text, size);
-        record.text = g_memo.loose;
-        return;
-    }
-    ReadRecord& r = records.emplace_back();
-    r.start = start;
-    r.next = g_text.at;
+    r.next = static_cast<size_t>(in.p - base);
     r.lines = in.lines;
-    r.level = record.level;
-    r.code = record.code;
-    r.too_long = too_long;
+    r.too_long = in.too_long;
     r.ended = in.ended;
     r.text_size = static_cast<uint8_t>(size);
-    if (text == kept) {
-        r.text_kept = true;
+    r.text_kept = text == kept;
+    if (r.text_kept) {
         r.text_at = g_memo.texts.size();
         g_memo.texts.append(kept, size);
-        record.text = std::string_view(g_memo.texts.data() + r.text_at, size);
     } else {
         r.text_at = static_cast<size_t>(text - g_text.bytes.data());
-        record.text = std::string_view(text, size);
     }
-    g_memo.hint = records.size();
+    return true;
+}
+
+// A reading from a place no record kept in memory begins at. Past the last
+// one kept, the records from there to the end are read in one go (the scan
+// that comes first reads them all); inside, the one record is read alone.
+// Index of the record in the memo, or npos: only blanks were left (the
+// ending is then noted); npos - 1: the record read alone is loose_record.
+__attribute__((noinline)) size_t read_new_records(size_t start) {
+    ReadRecord& loose = g_memo.loose_record;
+    std::vector<ReadRecord>& records = g_memo.records;
+    Cursor in;
+    if (!records.empty() && records.back().start >= start) {
+        size_t texts = g_memo.texts.size();
+        bool read = parse_record(in, loose);
+        if (loose.text_kept) {
+            g_memo.loose.assign(g_memo.texts, loose.text_at, loose.text_size);
+            g_memo.texts.resize(texts);
+        }
+        if (!read) in.store();
+        return read ? static_cast<size_t>(-2) : static_cast<size_t>(-1);
+    }
+    size_t first = records.size();
+    for (;;) {
+        ReadRecord& r = records.emplace_back();
+        if (!parse_record(in, r)) {
+            records.pop_back();
+            break;
+        }
+    }
+    if (records.size() == first) {
+        in.store();  // only blanks to the end
+        return static_cast<size_t>(-1);
+    }
+    return first;
 }
 }  // namespace
 
-void tree_read_next_record(TreeRecordView& record) {
+namespace {
+inline void take_record(TreeRecordView& record, const ReadRecord& known) {
     record.at_end = false;
-    if (!g_file.file) {
-        end_record(record);
-        return;
-    }
-    size_t start = g_text.at;
-    std::vector<ReadRecord>& records = g_memo.records;
-    size_t i = g_memo.hint;
-    if (i >= records.size() || records[i].start != start) {
-        const ReadRecord* known = memo_find(start);
-        if (!known) {
-            read_new_record(record, start);
-            return;
-        }
-        i = static_cast<size_t>(known - records.data());
-    }
-    const ReadRecord& known = records[i];
     record.level = known.level;
     record.code = known.code;
     record.text = std::string_view((known.text_kept ? g_memo.texts.data() : g_text.bytes.data()) + known.text_at,
@@ -472,7 +478,44 @@ void tree_read_next_record(TreeRecordView& record) {
     g_file.line_number += known.lines;
     if (known.too_long) g_file.text_too_long = true;
     if (known.ended) g_file.at_eof = true;
-    g_memo.hint = i + 1;
+}
+
+// A reading that does not go on where the last one stopped.
+__attribute__((noinline)) void read_record_elsewhere(TreeRecordView& record) {
+    if (!g_file.file) {
+        end_record(record);
+        return;
+    }
+    size_t start = g_text.at;
+    if (const ReadRecord* known = memo_find(start)) {
+        take_record(record, *known);
+        g_memo.hint = static_cast<size_t>(known - g_memo.records.data()) + 1;
+        return;
+    }
+    size_t i = read_new_records(start);
+    if (i == static_cast<size_t>(-1)) {
+        end_record(record);
+    } else if (i == static_cast<size_t>(-2)) {
+        // Read alone; the hint stays.
+        const ReadRecord& loose = g_memo.loose_record;
+        take_record(record, loose);
+        if (loose.text_kept) record.text = g_memo.loose;
+    } else {
+        take_record(record, g_memo.records[i]);
+        g_memo.hint = i + 1;
+    }
+}
+}  // namespace
+
+void tree_read_next_record(TreeRecordView& record) {
+    // Most readings go on where the last one stopped.
+    size_t i = g_memo.hint;
+    if (g_file.file && i < g_memo.records.size() && g_memo.records[i].start == g_text.at) {
+        take_record(record, g_memo.records[i]);
+        g_memo.hint = i + 1;
+        return;
+    }
+    read_record_elsewhere(record);
 }
 
 void tree_read_next_record(TreeRecordRead& record) {

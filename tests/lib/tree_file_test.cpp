@@ -279,19 +279,31 @@ TEST_F(TreeFile, RecordsReadAgainAfterTheFileChanged) {
 }
 
 TEST_F(TreeFile, ReadsStartingInsideALine) {
-    dir.write("R.TRE", "3 65 text\n4 1 A\n");
-    ASSERT_EQ(tree_set_file_name(dir.file("R.TRE").c_str()), 0);
-    ASSERT_EQ(tree_open(), 0);
-    tree_file_state().line_number = 1;
-    EXPECT_EQ(tree_read_next_record().code, 65);
-    tree_rewind();
-    EXPECT_EQ(tree_read_int(), 3);  // the record read from here on is another one
-    TreeRecordRead r = tree_read_next_record();
-    EXPECT_EQ(r.level, 65);
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.text, "text");
-    EXPECT_EQ(tree_read_next_record().text, "A");
-    tree_close();
+    struct Case {
+        const char* bytes;
+        const char* text;  // of the record read after the first number
+    } cases[] = {
+        {"3 65 text\n4 1 A\n", "text"},
+        {"3 65 a\tb\n4 1 A\n", "a b"},  // a text not as the file holds it
+    };
+    for (const Case& c : cases) {
+        dir.write("R.TRE", c.bytes);
+        ASSERT_EQ(tree_set_file_name(dir.file("R.TRE").c_str()), 0);
+        ASSERT_EQ(tree_open(), 0);
+        tree_file_state().line_number = 1;
+        EXPECT_EQ(tree_read_next_record().code, 65);
+        tree_rewind();
+        EXPECT_EQ(tree_read_int(), 3);  // the record read from here on is another one
+        TreeRecordRead r = tree_read_next_record();
+        EXPECT_EQ(r.level, 65);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(tree_line_number(), 2);
+        r = tree_read_next_record();
+        EXPECT_EQ(r.text, "A");
+        EXPECT_EQ(tree_line_number(), 3);
+        tree_close();
+    }
 }
 
 struct Gate {
