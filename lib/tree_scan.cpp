@@ -61,9 +61,10 @@ public:
     int32_t block = 0;
 
     int32_t start_line = 0;  // file line of the current record
+    TreeFileState& file = tree_file_state();
     void next() {
-        if (tree_file_state().text_too_long) throw Broken{};
-        start_line = tree_file_state().line_number;
+        if (file.text_too_long) throw Broken{};
+        start_line = file.line_number;
         tree_read_next_record(cur);
         if (cur.at_end) throw Broken{};
         if (++block > BLOCK_RECORD_LIMIT) throw Broken{};
