@@ -196,7 +196,8 @@ void line_set_view(int16_t index, int16_t level, int16_t code, std::string_view 
     TreeLine& line = g_lines[static_cast<std::size_t>(index)];
     line.level = level;
     line.code = code;
-    line.text.assign(text.data(), text.size());
+    // Many lines have no text: nothing to copy into a line that has none.
+    if (!text.empty() || !line.text.empty()) line.text.assign(text.data(), text.size());
     g_levels[static_cast<std::size_t>(index)] = level;
     g_codes[static_cast<std::size_t>(index)] = code;
     g_runs_valid = false;
@@ -242,7 +243,8 @@ int16_t node_from_lines(TreeNode* node) {
     if (node->children.capacity() != 0) node->children = counted_vector<TreeNode>();
     node->symbol_index = TREE_UNBOUND_INDEX;
     node->symbol_table = TREE_UNBOUND_TABLE;
-    node->text = g_lines[g_line_cursor].text;
+    const std::string& text = g_lines[g_line_cursor].text;
+    if (!text.empty() || !node->text.empty()) node->text = text;
     node->code = g_codes[g_line_cursor];
     int16_t children = node_child_count(level);
     // A construct with more sub-constructs than the 8-bit count holds is a
