@@ -2,9 +2,11 @@
 // of one integer and of one record text, and the two status lines.
 #include "lib/tree_file.h"
 
-#include <cctype>
 #include <cstdio>
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 #include "lib/mem.h"
 #include "lib/tree_internal.h"
@@ -26,43 +28,227 @@ struct TreeText {
 };
 TreeText g_text;
 
+// The records read so far, by the place each began at: what a record read
+// yields (and how it moves the position and the line count) depends on the
+// text from that place on and nothing else, so a record read again (the
+// scans, then the section loads) is taken from here. They stay valid while
+// the file is closed and opened again with the same text.
+struct ReadRecord {
+    size_t start = 0;
+    size_t next = 0;
+    // The record's text: where it stands in the file, or (made up of more
+    // than a plain run of the file's characters) in the memo's own texts.
+    size_t text_at = 0;
+    int32_t lines = 0;
+    uint8_t text_size = 0;
+    bool text_kept = false;
+    bool too_long = false;
+    bool ended = false;
+    int16_t level = 0;
+    int16_t code = 0;
+};
+struct RecordMemo {
+    std::string bytes;  // the text the records were read from
+    std::vector<ReadRecord> records;  // by increasing start
+    std::string texts;
+    ReadRecord loose_record;  // the last record read and not kept
+    std::string loose;  // its text, when not a plain run of the file
+    size_t hint = 0;  // where the next read most likely begins
+};
+RecordMemo g_memo;
+
 void load_text() {
     g_text = TreeText{};
     if (!g_file.file) return;
     char buffer[16384];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, g_file.file)) > 0) g_text.bytes.append(buffer, n);
-}
-
-int rd_get() {
-    if (!g_file.file) return EOF;
-    if (g_text.at >= g_text.bytes.size()) {
-        g_file.at_eof = true;
-        return EOF;
+    if (g_memo.bytes != g_text.bytes) {
+        g_memo.records.clear();
+        g_memo.texts.clear();
+        g_memo.bytes = g_text.bytes;
+        // Room for a record a line, the most a whole reading makes.
+        g_memo.records.reserve(static_cast<size_t>(std::count(g_text.bytes.begin(), g_text.bytes.end(), '\n')) + 1);
     }
-    int c = static_cast<unsigned char>(g_text.bytes[g_text.at++]);
-    if (c == '\n') ++g_file.line_number;
-    return c;
+    g_memo.hint = 0;
 }
 
-void rd_unget(int c) {
-    if (c == EOF || !g_file.file || g_text.at == 0) return;
-    --g_text.at;
-    if (c == '\n') --g_file.line_number;
+const ReadRecord* memo_find(size_t start) {
+    std::vector<ReadRecord>& records = g_memo.records;
+    size_t hint = g_memo.hint;
+    if (hint < records.size() && records[hint].start == start) return &records[hint];
+    // Past the last record read: a first reading there.
+    if (records.empty() || start > records.back().start) return nullptr;
+    auto it = std::lower_bound(records.begin(), records.end(), start,
+                               [](const ReadRecord& r, size_t at) { return r.start < at; });
+    if (it == records.end() || it->start != start) return nullptr;
+    return &*it;
 }
 
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_space(unsigned char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
+
+// The readers below go over the text in place, each on a local copy of the
+// position (a character read could otherwise alias it). The text always has
+// a NUL after its last byte (std::string keeps one), which is neither a
+// blank, a digit nor a line end: the loops stop on it and only then ask
+// whether it is the end. Looking for a character past the end marks the
+// file ended (a line end that is the last byte does not); a line end passed
+// counts a line.
+struct Cursor {
+    const unsigned char* p;
+    const unsigned char* end;
+    bool ended = false;
+    bool too_long = false;  // a text of 80 characters or more was read
+    int32_t lines = 0;
+    Cursor() {
+        const auto* base = reinterpret_cast<const unsigned char*>(g_text.bytes.c_str());
+        p = base + g_text.at;
+        end = base + g_text.bytes.size();
+    }
+    void store() const {
+        g_text.at = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(g_text.bytes.data()));
+        g_file.line_number += lines;
+        if (ended) g_file.at_eof = true;
+        if (too_long) g_file.text_too_long = true;
+    }
+};
+
+inline const unsigned char* skip_space(const unsigned char* p, int32_t& lines) {
+    while (is_space(*p)) {
+        if (*p == '\n') ++lines;
+        ++p;
+    }
+    return p;
+}
+
+inline int16_t read_int_at(Cursor& in) {
+    const unsigned char* p = skip_space(in.p, in.lines);
+    if (p == in.end) {
+        in.p = p;
+        in.ended = true;
+        return 0;
+    }
+    bool negative = false;
+    if (*p == '-' || *p == '+') {
+        negative = *p == '-';
+        ++p;
+        if (p == in.end) {
+            in.p = p;
+            in.ended = true;
+            return 0;
+        }
+    }
+    int32_t value = 0;
+    for (unsigned char digit; (digit = static_cast<unsigned char>(*p - '0')) <= 9; ++p)
+        if (value < 1000000) value = value * 10 + digit;
+    if (p == in.end) in.ended = true;
+    in.p = p;
+    if (negative) value = -value;
+    return static_cast<int16_t>(value);
+}
+
+// Characters that end a plain run of a text: the line end, a carriage
+// return, a tab, NUL (the end, or a character like any other).
+constexpr std::array<bool, 256> TEXT_STOPS = [] {
+    std::array<bool, 256> stops{};
+    stops['\n'] = stops['\r'] = stops['\t'] = stops[0] = true;
+    return stops;
+}();
+
+// The rest of the line as a record text: where it stands when the file
+// holds it as it is (most texts), else built in kept. False when the file
+// had ended before anything was read.
+inline bool read_text_span(Cursor& in, char (&kept)[MAX_TEXT], const char*& text, std::size_t& size) {
+    const unsigned char* p = in.p;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (p == in.end) {
+        in.p = p;
+        in.ended = true;
+        size = 0;
+        return false;
+    }
+    const unsigned char* run = p;
+    while (!TEXT_STOPS[*p]) ++p;
+    std::size_t length = static_cast<std::size_t>(p - run);
+    bool plain = true;
+    if (*p == '\n') {
+        ++p;
+        ++in.lines;
+    } else if (*p == '\r' && p[1] == '\n') {
+        p += 2;
+        ++in.lines;
+    } else if (*p == 0 && p == in.end) {
+        in.ended = true;
+    } else {
+        plain = false;
+    }
+    if (plain) {
+        text = reinterpret_cast<const char*>(run);
+        size = length < MAX_TEXT ? length : MAX_TEXT;
+    } else {
+        p = run;
+        size = 0;
+        length = 0;
+        for (;; ++p) {
+            unsigned char c = *p;
+            if (c == '\n') {
+                ++p;
+                ++in.lines;
+                break;
+            }
+            if (c == '\r') continue;
+            if (c == 0 && p == in.end) {
+                in.ended = true;
+                break;
+            }
+            ++length;
+            if (size < MAX_TEXT) kept[size++] = c == '\t' ? ' ' : static_cast<char>(c);
+        }
+        text = kept;
+    }
+    in.p = p;
+    if (length > MAX_TEXT) in.too_long = true;
+    if (size > 0 && text[0] == '#') {
+        const void* blank = std::memchr(text, ' ', size);
+        if (blank) size = static_cast<std::size_t>(static_cast<const char*>(blank) - text);
+    }
+    return true;
+}
+
+inline bool read_text_at(Cursor& in, std::string& text) {
+    char kept[MAX_TEXT];
+    const char* start = nullptr;
+    std::size_t size = 0;
+    if (!read_text_span(in, kept, start, size)) {
+        text.clear();
+        return false;
+    }
+    text.assign(start, size);
+    return true;
+}
 
 // Reads the rest of the current line, line end consumed; false when the file
 // had ended before anything was read.
 bool read_line_raw(std::string& out) {
     out.clear();
-    int c = rd_get();
-    if (c == EOF) return false;
-    while (c != EOF && c != '\n') {
-        out.push_back(static_cast<char>(c));
-        c = rd_get();
+    if (!g_file.file) return false;
+    Cursor in;
+    if (in.p == in.end) {
+        in.ended = true;
+        in.store();
+        return false;
     }
+    const unsigned char* start = in.p;
+    const void* line_end = std::memchr(in.p, '\n', static_cast<size_t>(in.end - in.p));
+    in.p = line_end ? static_cast<const unsigned char*>(line_end) : in.end;
+    out.assign(reinterpret_cast<const char*>(start), static_cast<std::size_t>(in.p - start));
+    if (line_end) {
+        ++in.p;
+        ++g_file.line_number;
+    } else {
+        in.ended = true;
+    }
+    in.store();
     return true;
 }
 
@@ -166,67 +352,184 @@ int16_t tree_reopen_at_resume() {
 void tree_seek_line(int32_t line) {
     if (!g_file.file) return;
     if (g_file.line_number > line) tree_rewind();
-    std::string skipped;
-    while (g_file.line_number < line && !g_file.at_eof) read_line_raw(skipped);
+    if (g_file.line_number >= line || g_file.at_eof) return;
+    Cursor in;
+    while (g_file.line_number < line) {
+        if (in.p == in.end) {
+            in.ended = true;
+            break;
+        }
+        const void* line_end = std::memchr(in.p, '\n', static_cast<size_t>(in.end - in.p));
+        if (!line_end) {
+            in.p = in.end;
+            in.ended = true;
+            break;
+        }
+        in.p = static_cast<const unsigned char*>(line_end) + 1;
+        ++g_file.line_number;
+    }
+    in.store();
 }
 
 int16_t tree_read_int() {
-    int c = rd_get();
-    while (c != EOF && is_space(c)) c = rd_get();
-    bool negative = false;
-    if (c == '-' || c == '+') {
-        negative = c == '-';
-        c = rd_get();
-    }
-    if (c == EOF || !std::isdigit(c)) {
-        rd_unget(c);
-        return 0;
-    }
-    int32_t value = 0;
-    while (c != EOF && std::isdigit(c)) {
-        if (value < 1000000) value = value * 10 + (c - '0');
-        c = rd_get();
-    }
-    rd_unget(c);
-    if (negative) value = -value;
-    return static_cast<int16_t>(value);
+    if (!g_file.file) return 0;
+    Cursor in;
+    int16_t value = read_int_at(in);
+    in.store();
+    return value;
 }
 
 bool tree_read_text(std::string& text) {
-    text.clear();
-    int c = rd_get();
-    while (c == ' ' || c == '\t') c = rd_get();
-    if (c == EOF) return false;
-    std::size_t length = 0;
-    while (c != EOF && c != '\n') {
-        if (c != '\r') {
-            ++length;
-            if (text.size() < MAX_TEXT) text.push_back(c == '\t' ? ' ' : static_cast<char>(c));
-        }
-        c = rd_get();
+    if (!g_file.file) {
+        text.clear();
+        return false;
     }
-    if (length > MAX_TEXT) g_file.text_too_long = true;
-    if (!text.empty() && text[0] == '#') {
-        std::size_t blank = text.find(' ');
-        if (blank != std::string::npos) text.resize(blank);
+    Cursor in;
+    bool read = read_text_at(in, text);
+    in.store();
+    return read;
+}
+
+namespace {
+void end_record(TreeRecordView& record) {
+    record.at_end = true;
+    record.level = -9;
+    record.code = -9;
+    record.text = {};
+}
+
+// Reads the record that begins where in stands into r (its text placed as
+// the memo keeps it); false when only blanks are left.
+inline bool parse_record(Cursor& in, ReadRecord& r) {
+    const unsigned char* base = reinterpret_cast<const unsigned char*>(g_text.bytes.data());
+    r.start = static_cast<size_t>(in.p - base);
+    in.lines = 0;
+    in.ended = false;
+    in.too_long = false;
+    in.p = skip_space(in.p, in.lines);
+    if (in.p == in.end) {
+        in.ended = true;
+        return false;
+    }
+    r.level = read_int_at(in);
+    r.code = read_int_at(in);
+    char kept[MAX_TEXT];
+    const char* text = nullptr;
+    std::size_t size = 0;
+    if (!read_text_span(in, kept, text, size)) text = kept;
+    r.next = static_cast<size_t>(in.p - base);
+    r.lines = in.lines;
+    r.too_long = in.too_long;
+    r.ended = in.ended;
+    r.text_size = static_cast<uint8_t>(size);
+    r.text_kept = text == kept;
+    if (r.text_kept) {
+        r.text_at = g_memo.texts.size();
+        g_memo.texts.append(kept, size);
+    } else {
+        r.text_at = static_cast<size_t>(text - g_text.bytes.data());
     }
     return true;
 }
 
+// A reading from a place no record kept in memory begins at. Past the last
+// one kept, the records from there to the end are read in one go (the scan
+// that comes first reads them all); inside, the one record is read alone.
+// Index of the record in the memo, or npos: only blanks were left (the
+// ending is then noted); npos - 1: the record read alone is loose_record.
+__attribute__((noinline)) size_t read_new_records(size_t start) {
+    ReadRecord& loose = g_memo.loose_record;
+    std::vector<ReadRecord>& records = g_memo.records;
+    Cursor in;
+    if (!records.empty() && records.back().start >= start) {
+        size_t texts = g_memo.texts.size();
+        bool read = parse_record(in, loose);
+        if (loose.text_kept) {
+            g_memo.loose.assign(g_memo.texts, loose.text_at, loose.text_size);
+            g_memo.texts.resize(texts);
+        }
+        if (!read) in.store();
+        return read ? static_cast<size_t>(-2) : static_cast<size_t>(-1);
+    }
+    size_t first = records.size();
+    for (;;) {
+        ReadRecord& r = records.emplace_back();
+        if (!parse_record(in, r)) {
+            records.pop_back();
+            break;
+        }
+    }
+    if (records.size() == first) {
+        in.store();  // only blanks to the end
+        return static_cast<size_t>(-1);
+    }
+    return first;
+}
+}  // namespace
+
+namespace {
+inline void take_record(TreeRecordView& record, const ReadRecord& known) {
+    record.at_end = false;
+    record.level = known.level;
+    record.code = known.code;
+    record.text = std::string_view((known.text_kept ? g_memo.texts.data() : g_text.bytes.data()) + known.text_at,
+                                   known.text_size);
+    g_text.at = known.next;
+    g_file.line_number += known.lines;
+    if (known.too_long) g_file.text_too_long = true;
+    if (known.ended) g_file.at_eof = true;
+}
+
+// A reading that does not go on where the last one stopped.
+__attribute__((noinline)) void read_record_elsewhere(TreeRecordView& record) {
+    if (!g_file.file) {
+        end_record(record);
+        return;
+    }
+    size_t start = g_text.at;
+    if (const ReadRecord* known = memo_find(start)) {
+        take_record(record, *known);
+        g_memo.hint = static_cast<size_t>(known - g_memo.records.data()) + 1;
+        return;
+    }
+    size_t i = read_new_records(start);
+    if (i == static_cast<size_t>(-1)) {
+        end_record(record);
+    } else if (i == static_cast<size_t>(-2)) {
+        // Read alone; the hint stays.
+        const ReadRecord& loose = g_memo.loose_record;
+        take_record(record, loose);
+        if (loose.text_kept) record.text = g_memo.loose;
+    } else {
+        take_record(record, g_memo.records[i]);
+        g_memo.hint = i + 1;
+    }
+}
+}  // namespace
+
+void tree_read_next_record(TreeRecordView& record) {
+    // Most readings go on where the last one stopped.
+    size_t i = g_memo.hint;
+    if (g_file.file && i < g_memo.records.size() && g_memo.records[i].start == g_text.at) {
+        take_record(record, g_memo.records[i]);
+        g_memo.hint = i + 1;
+        return;
+    }
+    read_record_elsewhere(record);
+}
+
+void tree_read_next_record(TreeRecordRead& record) {
+    TreeRecordView view;
+    tree_read_next_record(view);
+    record.level = view.level;
+    record.code = view.code;
+    record.at_end = view.at_end;
+    record.text.assign(view.text.data(), view.text.size());
+}
+
 TreeRecordRead tree_read_next_record() {
     TreeRecordRead record;
-    int c = rd_get();
-    while (c != EOF && is_space(c)) c = rd_get();
-    if (c == EOF) {
-        record.at_end = true;
-        record.level = -9;
-        record.code = -9;
-        return record;
-    }
-    rd_unget(c);
-    record.level = tree_read_int();
-    record.code = tree_read_int();
-    tree_read_text(record.text);
+    tree_read_next_record(record);
     return record;
 }
 

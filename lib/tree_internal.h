@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "lib/tree_reader.h"
 
@@ -97,6 +98,17 @@ DesignSummary* tree_summary_in_use();
 // Reads one record from the file (level, code, text); sets at_end when the
 // file is exhausted.
 TreeRecordRead tree_read_next_record();
+// The same into a record the caller keeps (its text's room is used again).
+void tree_read_next_record(TreeRecordRead& record);
+// One record whose text is looked at where it stands: good until the next
+// read or until the file is closed.
+struct TreeRecordView {
+    int16_t level = 0;
+    int16_t code = 0;
+    std::string_view text;
+    bool at_end = false;
+};
+void tree_read_next_record(TreeRecordView& record);
 // The search of a section load: the section's first record from the
 // current position, or nothing (the position is then wherever the search
 // stopped; tree_load_section goes back to where it began).

@@ -247,16 +247,16 @@ int32_t match(int16_t section, const TreeRecordRead& r, const PartInfo& p) {
 int16_t fill_table(TreeRecordRead first, int32_t count) {
     if (count <= 0 || count > UINT16_MAX) return 29;
     line_table_alloc(static_cast<uint16_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            first = tree_read_next_record();
-            // A line of the section that could not be read.
-            if (first.at_end) {
-                line_table_free();
-                return 3;
-            }
+    line_set(0, first.level, first.code, std::move(first.text));
+    TreeRecordView next;
+    for (int32_t i = 1; i < count; ++i) {
+        tree_read_next_record(next);
+        // A line of the section that could not be read.
+        if (next.at_end) {
+            line_table_free();
+            return 3;
         }
-        line_set(static_cast<int16_t>(i), first.level, first.code, std::move(first.text));
+        line_set_view(static_cast<int16_t>(i), next.level, next.code, next.text);
     }
     line_set_cursor(0);
     return 0;
@@ -387,7 +387,7 @@ std::optional<TreeRecordRead> tree_find_section(int16_t section) {
     int16_t sentinel = kind >= 0 ? item_sentinel(kind) : 0;
     for (;;) {
         section_start = file.line_number;
-        first = tree_read_next_record();
+        tree_read_next_record(first);
         if (first.at_end) break;
         if (first.level == TS_HEADER || first.level == TS_HEADER_ALT) g_loader.loaded[0] = 1;
         if (kind == KIND_STATE_ITEM || kind == KIND_CONDITIONS_ITEM) {

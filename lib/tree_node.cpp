@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "lib/messages.h"
 #include "lib/profile.h"
@@ -11,6 +12,48 @@ namespace {
 counted_array<TreeLine> g_lines;
 uint16_t g_line_count = 0;
 uint16_t g_line_cursor = 0;
+
+// The levels and codes of the lines again, side by side: the walks over
+// the table read little else, and a plain array is the cheapest to walk.
+std::vector<int16_t> g_levels;
+std::vector<int16_t> g_codes;
+
+// For each line of the table, what node_count_siblings would answer at it
+// with its own level: building a node asks that for its first child, and
+// counting afresh each time walks every subtree once per level above it.
+// Worked out for the whole table on first use after it changed.
+std::vector<int16_t> g_runs;
+bool g_runs_valid = false;
+std::vector<uint16_t> g_runs_after;  // room for the pass below
+
+bool is_switch(int16_t code) { return code == 300 || code == 301; }
+
+void compute_runs() {
+    std::size_t n = g_line_count;
+    g_runs.resize(n);
+    g_runs_after.resize(n);
+    const int16_t* levels = g_levels.data();
+    const int16_t* codes = g_codes.data();
+    int16_t* runs = g_runs.data();
+    // Lines after the one at hand whose level is not above it, nearest on
+    // top: the nearest one at or below a line's level ends its subtree.
+    uint16_t* after = g_runs_after.data();
+    std::size_t top = 0;
+    for (std::size_t j = n; j-- > 0;) {
+        int16_t level = levels[j];
+        while (top > 0 && levels[after[top - 1]] > level) --top;
+        int32_t run = is_switch(codes[j]) ? 0 : 1;
+        if (top > 0 && levels[after[top - 1]] == level) run += runs[after[top - 1]];
+        runs[j] = static_cast<int16_t>(run > INT16_MAX ? INT16_MAX : run);
+        after[top++] = static_cast<uint16_t>(j);
+    }
+    g_runs_valid = true;
+}
+
+int16_t run_at(uint16_t index) {
+    if (!g_runs_valid) compute_runs();
+    return g_runs[index];
+}
 
 const std::string& empty_text() {
     static const std::string empty;
@@ -103,27 +146,33 @@ int16_t line_table_alloc(uint16_t count) {
     if (static_cast<int32_t>(count) * LINE_RECORD_BYTES > MAX_BLOCK_BYTES) msg_fatal(1, 6);
     line_table_free();
     g_lines.resize(count);
+    g_levels.assign(count, 0);
+    g_codes.assign(count, 0);
     g_line_count = count;
     g_line_cursor = 0;
+    g_runs_valid = false;
     return 0;
 }
 
 int16_t line_table_free() {
     bool had = !g_lines.empty();
     g_lines.clear();
+    g_levels.clear();
+    g_codes.clear();
     g_line_count = 0;
     g_line_cursor = 0;
+    g_runs_valid = false;
     return had ? 1 : 0;
 }
 
 int16_t line_level(int16_t index) {
     if (index < 0 || index >= static_cast<int32_t>(g_line_count)) return -9;
-    return g_lines[static_cast<std::size_t>(index)].level;
+    return g_levels[static_cast<std::size_t>(index)];
 }
 
 int16_t line_code(int16_t index) {
     if (index < 0 || index >= static_cast<int32_t>(g_line_count)) return -9;
-    return g_lines[static_cast<std::size_t>(index)].code;
+    return g_codes[static_cast<std::size_t>(index)];
 }
 
 const std::string& line_text(int16_t index) {
@@ -137,16 +186,32 @@ void line_set(int16_t index, int16_t level, int16_t code, std::string text) {
     line.level = level;
     line.code = code;
     line.text = std::move(text);
+    g_levels[static_cast<std::size_t>(index)] = level;
+    g_codes[static_cast<std::size_t>(index)] = code;
+    g_runs_valid = false;
+}
+
+void line_set_view(int16_t index, int16_t level, int16_t code, std::string_view text) {
+    if (index < 0 || index >= static_cast<int32_t>(g_line_count)) return;
+    TreeLine& line = g_lines[static_cast<std::size_t>(index)];
+    line.level = level;
+    line.code = code;
+    // Many lines have no text: nothing to copy into a line that has none.
+    if (!text.empty() || !line.text.empty()) line.text.assign(text.data(), text.size());
+    g_levels[static_cast<std::size_t>(index)] = level;
+    g_codes[static_cast<std::size_t>(index)] = code;
+    g_runs_valid = false;
 }
 
 // ---------------------------------------------------------------------------
 
 int16_t node_count_siblings(int16_t level) {
     int16_t count = 0;
+    const int16_t* levels = g_levels.data();
+    const int16_t* codes = g_codes.data();
     for (int32_t i = g_line_cursor; i < static_cast<int32_t>(g_line_count); ++i) {
-        const TreeLine& line = g_lines[static_cast<std::size_t>(i)];
-        if (line.level < level) break;
-        if (line.level == level && line.code != 300 && line.code != 301 && count < INT16_MAX) ++count;
+        if (levels[i] < level) break;
+        if (levels[i] == level && !is_switch(codes[i]) && count < INT16_MAX) ++count;
     }
     return count;
 }
@@ -154,13 +219,8 @@ int16_t node_count_siblings(int16_t level) {
 int16_t node_child_count(int16_t level) {
     int32_t next = static_cast<int32_t>(g_line_cursor) + 1;
     if (next >= static_cast<int32_t>(g_line_count)) return 0;
-    int16_t next_level = g_lines[static_cast<std::size_t>(next)].level;
-    if (next_level <= level) return 0;
-    uint16_t saved = g_line_cursor;
-    g_line_cursor = static_cast<uint16_t>(next);
-    int16_t count = node_count_siblings(next_level);
-    g_line_cursor = saved;
-    return count;
+    if (g_levels[static_cast<std::size_t>(next)] <= level) return 0;
+    return run_at(static_cast<uint16_t>(next));
 }
 
 namespace {
@@ -178,26 +238,30 @@ int16_t node_from_lines(TreeNode* node) {
     if (g_line_cursor >= g_line_count) return 29;
     DepthGuard guard;
     if (g_build_depth > MAX_NODE_DEPTH) return 29;
-    const TreeLine& line = g_lines[g_line_cursor];
-    int16_t level = line.level;
-    *node = TreeNode{};
-    node->text = line.text;
-    node->code = line.code;
+    int16_t level = g_levels[g_line_cursor];
+    // Back to a fresh node (what it held released first), then the line's.
+    if (node->children.capacity() != 0) node->children = counted_vector<TreeNode>();
+    node->symbol_index = TREE_UNBOUND_INDEX;
+    node->symbol_table = TREE_UNBOUND_TABLE;
+    const std::string& text = g_lines[g_line_cursor].text;
+    if (!text.empty() || !node->text.empty()) node->text = text;
+    node->code = g_codes[g_line_cursor];
     int16_t children = node_child_count(level);
     // A construct with more sub-constructs than the 8-bit count holds is a
     // broken file, not a silently shortened node.
     if (children > MAX_LINE_CHILDREN) return 29;
-    node->children = node_array_new(children);
+    // Storage for exactly that many, as node_array_new takes it.
+    if (children > 0) node->children.resize(static_cast<std::size_t>(children));
     for (int16_t i = 0; i < children; ++i) {
         if (line_step(1) != 0) return 29;
         // MINIMIZE switches among the sub-records are not children; the next
         // child is the line after them.
-        while (g_lines[g_line_cursor].code == 300 || g_lines[g_line_cursor].code == 301)
+        while (is_switch(g_codes[g_line_cursor]))
             if (line_step(1) != 0) return 29;
         int16_t status = node_from_lines(&node->children[static_cast<std::size_t>(i)]);
         if (status != 0) return status;
     }
     // Switches after the last child still belong to the subtree.
-    while (g_line_cursor + 1 < g_line_count && g_lines[g_line_cursor + 1u].level > level) ++g_line_cursor;
+    while (g_line_cursor + 1 < g_line_count && g_levels[g_line_cursor + 1u] > level) ++g_line_cursor;
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -207,3 +208,5 @@ int16_t line_level(int16_t index);
 int16_t line_code(int16_t index);
 const std::string& line_text(int16_t index);
 void line_set(int16_t index, int16_t level, int16_t code, std::string text);
+// The same with a text looked at where it stands (copied into the line).
+void line_set_view(int16_t index, int16_t level, int16_t code, std::string_view text);

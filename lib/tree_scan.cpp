@@ -56,15 +56,16 @@ counted_vector<int16_t> to_array(const std::vector<int32_t>& counts) {
 
 class Scanner {
 public:
-    TreeRecordRead cur;
+    TreeRecordView cur;
     int32_t records = 0;  // records read after the header sentinel
     int32_t block = 0;
 
     int32_t start_line = 0;  // file line of the current record
+    TreeFileState& file = tree_file_state();
     void next() {
-        if (tree_file_state().text_too_long) throw Broken{};
-        start_line = tree_file_state().line_number;
-        cur = tree_read_next_record();
+        if (file.text_too_long) throw Broken{};
+        start_line = file.line_number;
+        tree_read_next_record(cur);
         if (cur.at_end) throw Broken{};
         if (++block > BLOCK_RECORD_LIMIT) throw Broken{};
         ++records;
@@ -191,7 +192,7 @@ public:
                     if (tree_one_item_mode() && mark && cur.level == level + 1) {
                         mark = false;
                         if (cur.code == TC_STATE_NAME || cur.code == TC_CONDITION_NAME)
-                            sym_add_state_name(cur.code, cur.text);
+                            sym_add_state_name(cur.code, std::string(cur.text));
                     }
                     if (cur.code == 10 || cur.code == 700 || (conditions && cur.code == 24)) mark = true;
                     if (cur.level == level) {
@@ -358,7 +359,7 @@ int16_t scan_file(DesignSummary& summary) {
         summary.pin_lists = to16(pin_lists);
         // Whatever follows the last block up to the end record is passed over.
         while (s.cur.code != TS_END || s.cur.level != TS_END) {
-            s.cur = tree_read_next_record();
+            tree_read_next_record(s.cur);
             if (s.cur.at_end) break;
             ++s.records;
         }

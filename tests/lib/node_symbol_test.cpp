@@ -94,6 +94,42 @@ TEST_F(NodeTest, MinimizeSwitchesAreNoChildren) {
     EXPECT_EQ(n.children[0].text, "N");  // the child is the name, not the switch
 }
 
+// Children counted line by line: the lines of the first child's level up to
+// the first line above it, switches left out.
+int16_t children_by_walking(uint16_t at) {
+    if (at + 1 >= line_count() || line_level(at + 1) <= line_level(at)) return 0;
+    int16_t level = line_level(at + 1), count = 0;
+    for (uint16_t i = at + 1; i < line_count() && line_level(i) >= level; ++i)
+        if (line_level(i) == level && line_code(i) != 300 && line_code(i) != 301) ++count;
+    return count;
+}
+
+TEST_F(NodeTest, ChildCountsAtEveryLine) {
+    // Levels that climb and fall by more than one, a first child deeper than
+    // its siblings, switches at the start, in the middle and at the end.
+    std::vector<std::vector<Line>> tables = {
+        {{0, 10, ""}, {1, 1, "A"}, {1, 16, ""}, {2, 1, "B"}, {2, 1, "C"}, {1, 1, "D"}},
+        {{0, 10, ""}, {3, 1, "A"}, {2, 1, "B"}, {3, 1, "C"}, {2, 1, "D"}, {1, 1, "E"}, {0, 1, "F"}},
+        {{0, 24, ""}, {1, 300, ""}, {1, 1, "N"}, {2, 301, ""}, {2, 1, "M"}, {1, 301, ""}, {1, 1, "K"}},
+        {{3, 65, ""}, {3, 10, ""}, {4, 1, "Q"}, {4, 16, ""}, {5, 17, ""}, {6, 1, "A"}, {6, 1, "B"},
+         {5, 17, ""}, {6, 1, "C"}, {3, 300, ""}, {3, 10, ""}, {4, 1, "R"}, {-5, -5, ""}},
+    };
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const std::vector<Line>& lines = tables[t];
+        line_table_alloc(static_cast<uint16_t>(lines.size()));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            line_set(static_cast<int16_t>(i), lines[i].level, lines[i].code, lines[i].text);
+        for (uint16_t at = 0; at < line_count(); ++at) {
+            line_set_cursor(at);
+            EXPECT_EQ(node_child_count(line_level(at)), children_by_walking(at)) << "table " << t << " line " << at;
+        }
+        // A line changed after the counts were asked for counts anew.
+        line_set(1, 9, 1, "X");
+        line_set_cursor(0);
+        EXPECT_EQ(node_child_count(line_level(0)), children_by_walking(0)) << "table " << t << " changed";
+    }
+}
+
 TEST_F(NodeTest, MoreThan255ChildrenIsABrokenFile) {
     line_table_alloc(258);
     line_set(0, 0, 10, "P");

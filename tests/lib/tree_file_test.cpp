@@ -2,6 +2,9 @@
 // line position, and the step gate over the status flags.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "lib/tree_internal.h"
 #include "lib/tree_reader.h"
 #include "tests/support/tree_fixture.h"
@@ -197,6 +200,110 @@ TEST_F(TreeFile, LineNumberFollowsEveryLineRead) {
     EXPECT_EQ(text, "title");
     EXPECT_EQ(tree_read_record(&level, &code, nullptr), 3);
     tree_close();
+}
+
+// What one record read yields, with the reader's position after it.
+struct Read {
+    int16_t level, code;
+    std::string text;
+    bool at_end;
+    int32_t line;
+    bool at_eof, too_long;
+    bool operator==(const Read&) const = default;
+};
+
+std::vector<Read> read_all_records() {
+    std::vector<Read> reads;
+    TreeFileState& file = tree_file_state();
+    for (int i = 0; i < 20; ++i) {
+        TreeRecordRead r = tree_read_next_record();
+        reads.push_back({r.level, r.code, r.text, r.at_end, file.line_number, file.at_eof, file.text_too_long});
+        if (r.at_end) break;
+    }
+    return reads;
+}
+
+TEST_F(TreeFile, RecordReaderEdges) {
+    struct Case {
+        std::string bytes;
+        Read first;
+        const char* shows;
+    } cases[] = {
+        {"3 65 text\n", {3, 65, "text", false, 2, false, false}, "line end consumed, not the end yet"},
+        {"3 65 text", {3, 65, "text", false, 1, true, false}, "text ended by the file"},
+        {"3 65", {3, 65, "", false, 1, true, false}, "code ended by the file"},
+        {"\n\n  -5 -5\n", {-5, -5, "", false, 4, false, false}, "blank lines before, negative numbers"},
+        {"+7 x\n", {7, 0, "x", false, 2, false, false}, "plus sign; no code"},
+        {"- 3\n", {0, 3, "", false, 2, false, false}, "a sign alone reads 0"},
+        {"12345678 1\n", {static_cast<int16_t>(1234567), 1, "", false, 2, false, false}, "long number stops growing"},
+        {"3 1 A\r\n", {3, 1, "A", false, 2, false, false}, "carriage return dropped"},
+        {"3 1 \ta\tb\n", {3, 1, "a b", false, 2, false, false}, "tab inside is a blank"},
+        {"3 1 " + std::string(80, 'z') + "\n", {3, 1, std::string(79, 'z'), false, 2, false, true}, "too long"},
+        {std::string("3 1 a\0b\n", 9), {3, 1, std::string("a\0b", 3), false, 2, false, false}, "NUL kept"},
+        {"  \n", {-9, -9, "", true, 2, true, false}, "only blanks"},
+    };
+    for (const Case& c : cases) {
+        dir.write("R.TRE", c.bytes);
+        ASSERT_EQ(tree_set_file_name(dir.file("R.TRE").c_str()), 0);
+        ASSERT_EQ(tree_open(), 0);
+        tree_file_state().text_too_long = false;
+        std::vector<Read> first = read_all_records();
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first[0], c.first) << c.shows;
+        // Read again, after a rewind and after the file was opened again:
+        // the same records, the same positions.
+        tree_rewind();
+        tree_file_state().text_too_long = false;
+        EXPECT_EQ(read_all_records(), first) << c.shows;
+        tree_close();
+        ASSERT_EQ(tree_open(), 0);
+        tree_file_state().text_too_long = false;
+        EXPECT_EQ(read_all_records(), first) << c.shows;
+        tree_close();
+    }
+}
+
+TEST_F(TreeFile, RecordsReadAgainAfterTheFileChanged) {
+    dir.write("R.TRE", "3 65 old\n4 1 A\n");
+    ASSERT_EQ(tree_set_file_name(dir.file("R.TRE").c_str()), 0);
+    ASSERT_EQ(tree_open(), 0);
+    EXPECT_EQ(tree_read_next_record().text, "old");
+    tree_close();
+    dir.write("R.TRE", "3 66 new\n4 2 B\n");
+    ASSERT_EQ(tree_open(), 0);
+    TreeRecordRead r = tree_read_next_record();
+    EXPECT_EQ(r.code, 66);
+    EXPECT_EQ(r.text, "new");
+    EXPECT_EQ(tree_read_next_record().text, "B");
+    tree_close();
+}
+
+TEST_F(TreeFile, ReadsStartingInsideALine) {
+    struct Case {
+        const char* bytes;
+        const char* text;  // of the record read after the first number
+    } cases[] = {
+        {"3 65 text\n4 1 A\n", "text"},
+        {"3 65 a\tb\n4 1 A\n", "a b"},  // a text not as the file holds it
+    };
+    for (const Case& c : cases) {
+        dir.write("R.TRE", c.bytes);
+        ASSERT_EQ(tree_set_file_name(dir.file("R.TRE").c_str()), 0);
+        ASSERT_EQ(tree_open(), 0);
+        tree_file_state().line_number = 1;
+        EXPECT_EQ(tree_read_next_record().code, 65);
+        tree_rewind();
+        EXPECT_EQ(tree_read_int(), 3);  // the record read from here on is another one
+        TreeRecordRead r = tree_read_next_record();
+        EXPECT_EQ(r.level, 65);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(tree_line_number(), 2);
+        r = tree_read_next_record();
+        EXPECT_EQ(r.text, "A");
+        EXPECT_EQ(tree_line_number(), 3);
+        tree_close();
+    }
 }
 
 struct Gate {
