@@ -80,8 +80,18 @@ PalDeviceRecord* rec() { return g_handle.record; }
 // --- token reader ---
 
 // One character of the description file; the file is read a character at a
-// time, without a lock each (the programs are single-threaded).
-int pdf_getc() { return getc_unlocked(g_load.file); }
+// time, without a lock each (the programs are single-threaded). It is read
+// as bytes, not through the text layer: every reader here takes a CR for a
+// blank and stops a line at its LF, so only the Ctrl-Z that ends a text is
+// left to see, and a byte read that way costs a fraction of a translated one.
+int pdf_getc() {
+    int c = getc_unlocked(g_load.file);
+    if (c == 0x1A) {
+        std::ungetc(c, g_load.file);  // the text ends here, for every later read too
+        return EOF;
+    }
+    return c;
+}
 
 // Skips blanks, tabs and line ends; returns the first other character (or EOF).
 int pdf_skip_space() {
@@ -793,7 +803,7 @@ void pdf_skip_line_uncounted() {
 static DeviceHandle read_device_record(std::string& name) {
     DeviceHandle handle;
     g_load = LoaderState{};
-    g_load.file = data_file_open("PALPDF.PDF");
+    g_load.file = data_file_open("PALPDF.PDF", "rb");
     if (!g_load.file) {
         handle.result = DEVICE_NO_FILE;
         return handle;
@@ -867,7 +877,7 @@ int16_t load_device(std::string& name) {
 }
 
 bool device_file_has(const char* name) {
-    std::FILE* f = dos_fopen("PALPDF.PDF", "r");
+    std::FILE* f = dos_fopen("PALPDF.PDF", "rb");
     if (!f) return false;
     std::FILE* saved = g_load.file;
     int32_t saved_line = g_load.line;

@@ -277,7 +277,7 @@ std::string data_file_path(const std::string& name) {
     return path + "dat\\" + name;
 }
 
-std::FILE* data_file_open(const std::string& name) {
+std::FILE* data_file_open(const std::string& name, const char* mode) {
     // The path buffer came from the heap; without it the program cannot go on.
     void* buffer = zm_malloc(82);
     if (!buffer) {
@@ -285,7 +285,7 @@ std::FILE* data_file_open(const std::string& name) {
         std::fflush(stdout);
         std::exit(1);
     }
-    std::FILE* f = dos_fopen(data_file_path(name), "r");
+    std::FILE* f = dos_fopen(data_file_path(name), mode);
     zm_free(buffer);
     return f;
 }

@@ -17,7 +17,7 @@
 // "\" or "/") followed by "dat" and the name; the bare name without VANTOR.
 std::string data_file_path(const std::string& name);
 // Opens a data file for reading in text mode; null when it does not open.
-std::FILE* data_file_open(const std::string& name);
+std::FILE* data_file_open(const std::string& name, const char* mode = "r");
 
 // Reader limits of the device rows; a row that passes one is a bad row.
 constexpr int kDevFieldLimits[15] = {3, 14, 3, 3, 3, 3, 3, 3, 3, 2, 3, 3, 4, 4, 3};

@@ -50,6 +50,27 @@ TEST(DeviceLoader, LoadsTheSmallDeviceAndAnswersItsAccessors) {
     EXPECT_EQ(device_record_name(), "T4");
 }
 
+TEST(DeviceLoader, LineEndsAndTheCtrlZThatEndsTheTextReadAsText) {
+    // The file is read as text: CR LF or LF alike, and nothing after a Ctrl-Z.
+    const std::string crlf = pdf_text({small_device()});
+    std::string lf;
+    for (char c : crlf)
+        if (c != '\r') lf += c;
+    for (const std::string& text : {crlf, lf, crlf + "\x1a" + "99 garbage after the end\r\n"}) {
+        Env env;
+        ASSERT_EQ(env.load(text, "T4"), DEVICE_LOADED);
+        EXPECT_EQ(device_rows(), 4);
+        EXPECT_EQ(device_fuse_count(), 32);
+        EXPECT_EQ(device_property(45, 6), 6);
+        EXPECT_EQ(next_vcc(5), 8);
+    }
+    // A Ctrl-Z inside the block ends the text there: the block is cut short.
+    std::string cut = crlf;
+    cut.insert(cut.size() / 2, "\x1a");
+    Env env;
+    EXPECT_EQ(env.load(cut, "T4"), DEVICE_FORMAT_ERROR);
+}
+
 TEST(DeviceLoader, Property115IsOneExactlyForMacrocellNumbers) {
     Env env;
     ASSERT_EQ(env.load(pdf_text({small_device()}), "T4"), DEVICE_LOADED);
