@@ -175,8 +175,10 @@ Row read_row(std::string_view line, TableText& t, DeviceEntry* entry) {
             }
         }
     };
-    DeviceEntry scratch;
-    DeviceEntry& e = entry ? *entry : scratch;
+    // Without an entry the lists are only read past: nothing is stored in
+    // this one.
+    static const DeviceEntry* const unused = new DeviceEntry;
+    DeviceEntry& e = entry ? *entry : const_cast<DeviceEntry&>(*unused);
     if (f[12] == "YES") {
         read_into(count_of(f[9]), &e.first_pins, nullptr, nullptr, kDevMaxPinList);
         read_into(count_of(f[10]), &e.second_pins, nullptr, nullptr, kDevMaxPinList);

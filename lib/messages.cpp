@@ -1,5 +1,6 @@
 #include "lib/messages.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -114,7 +115,21 @@ void msg_index_file(std::FILE* f) {
         size_t end = digits;
         while (end < c.size() && c[end] >= '0' && c[end] <= '9') ++end;
         if (end == digits) break;
-        long value = std::strtol(c.c_str() + i, nullptr, 10);
+        // The value as strtol reads it (saturated when out of range), without
+        // its call for each line.
+        long value = 0;
+        {
+            const bool negative = c[i] == '-';
+            unsigned long magnitude = 0;
+            bool over = false;
+            for (size_t k = digits; k < end; ++k) {
+                const unsigned d = static_cast<unsigned>(c[k] - '0');
+                if (magnitude > (static_cast<unsigned long>(LONG_MAX) - d) / 10) over = true;
+                if (!over) magnitude = magnitude * 10 + d;
+            }
+            if (over) value = negative ? LONG_MIN : LONG_MAX;
+            else value = negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude);
+        }
         size_t line_end = c.find('\n', end);
         if (line_end == std::string::npos) line_end = c.size();
         ix.lines.push_back({static_cast<int16_t>(static_cast<int>(value)), end, line_end});

@@ -63,6 +63,14 @@ TEST_F(Messages, LookupJoinsContinuationLinesAndKeepsTheirBlanks) {
     EXPECT_EQ(msg_worst_status(), 0);
 }
 
+TEST_F(Messages, NumbersAreReadWithTheirSignAndKeepTheirLowSixteenBits) {
+    root.write_data("NUM.MSG", "+200 S\r\n300 P\r\n70000 Q\r\n");
+    open("NUM.MSG");
+    EXPECT_EQ(msg_format(200), "S\n");
+    EXPECT_EQ(msg_format(300), "P\n");
+    EXPECT_EQ(msg_format(4464), "Q\n");  // 70000 in sixteen bits
+}
+
 TEST_F(Messages, ExpansionOfConversions) {
     open();
     struct Case {
