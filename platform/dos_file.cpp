@@ -323,7 +323,10 @@ std::string join_components(const std::string& name, bool resolve) {
 
 }  // namespace
 
-std::string dos_resolve_path(const std::string& dos_name) {
+std::string dos_resolve_path(const std::string& dos_name) { return dos_resolve_path(dos_name, nullptr, nullptr); }
+
+std::string dos_resolve_path(const std::string& dos_name, struct stat* seen, bool* was_seen) {
+    if (was_seen) *was_seen = false;
     // The one drive is C: ("C:\x" is "/x", "C:x" is "x"); other drives are
     // kept as written, so they name nothing.
     std::string name = dos_name;
@@ -332,7 +335,12 @@ std::string dos_resolve_path(const std::string& dos_name) {
     // A name that exists as written resolves to itself: one look instead of
     // one a component.
     std::string written = join_components(name, false);
-    if (!written.empty() && path_exists(written)) return written;
+    struct stat st;
+    if (!written.empty() && ::lstat(written.c_str(), &st) == 0) {
+        if (seen) *seen = st;
+        if (was_seen) *was_seen = true;
+        return written;
+    }
     return join_components(name, true);
 }
 

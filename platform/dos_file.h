@@ -6,6 +6,8 @@
 // DOS behaviour lives in one place.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -16,6 +18,9 @@
 // matches nothing is kept as written (lower-cased nowhere), so the result
 // names where a new file would be created.
 std::string dos_resolve_path(const std::string& dos_name);
+// The same; when the name exists as written, *seen (when given) gets what
+// lstat says of it and *was_seen is set, so that a caller need not look again.
+std::string dos_resolve_path(const std::string& dos_name, struct stat* seen, bool* was_seen);
 
 // Opens a file as DOS would. Modes as fopen: "r", "w", "a" are text modes
 // (reading strips the CR of CR LF and stops at 0x1A; writing turns LF into

@@ -29,9 +29,12 @@ struct Look {
     struct stat st {};
 };
 
-Look look(const std::string& path) {
+// `seen`: what lstat said of the path already, when `was_seen`.
+Look look(const std::string& path, const struct stat& seen, bool was_seen) {
     Look l;
-    if (::lstat(path.c_str(), &l.st) != 0) {
+    if (was_seen) {
+        l.st = seen;
+    } else if (::lstat(path.c_str(), &l.st) != 0) {
         l.missing = errno == ENOENT;
         return l;
     }
@@ -67,10 +70,13 @@ std::string place(const std::filesystem::path& p, const Look& l, std::string& cw
 bool dos_same_file(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
     if (normalised(a) == normalised(b)) return true;
-    const std::string pa = dos_resolve_path(a), pb = dos_resolve_path(b);
-    // One look at each: the same file when both are there and are one file;
-    // else the same when both are, or would be made, at one place.
-    const Look la = look(pa), lb = look(pb);
+    struct stat sa, sb;
+    bool seen_a = false, seen_b = false;
+    const std::string pa = dos_resolve_path(a, &sa, &seen_a), pb = dos_resolve_path(b, &sb, &seen_b);
+    // One look at each (the one the name's resolution made, when it made
+    // one): the same file when both are there and are one file; else the
+    // same when both are, or would be made, at one place.
+    const Look la = look(pa, sa, seen_a), lb = look(pb, sb, seen_b);
     if (la.exists && lb.exists && la.st.st_dev == lb.st.st_dev && la.st.st_ino == lb.st.st_ino) return true;
     std::string cwd;
     return place(pa, la, cwd) == place(pb, lb, cwd);
