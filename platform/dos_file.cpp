@@ -139,7 +139,19 @@ struct TextStream {
             buf[out++] = '\r';
             ++logical;
         }
+        if (ended) release_read_ahead();
         return static_cast<ssize_t>(out);
+    }
+
+    // At the end of the text the read-ahead is given back: most streams are
+    // read whole at once, and the memory is then free for what comes next. A
+    // later read (after a seek) takes a new one; the descriptor's offset is
+    // still put back by sync().
+    void release_read_ahead() {
+        raw_buffer.reset();
+        raw_size = 0;
+        raw_next = 0;
+        stop_at = kNoStop;
     }
 
     ssize_t write_text(const char* buf, size_t size) {
