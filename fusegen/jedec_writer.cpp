@@ -3,6 +3,7 @@
 #include "fusegen/jedec_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -103,9 +104,24 @@ void jedec_printf_args(std::FILE* stream, const char* format, MsgArgs args) {
     jedec_put(stream, out);
 }
 
+namespace {
+
+// "L", the address with zeros before it up to four digits, and a blank, as
+// the formats "L000%d ", "L00%d ", "L0%d " and "L%d " write it.
+void append_fuse_address(std::string& out, int16_t address) {
+    out += address < 10 ? "L000" : address < 100 ? "L00" : address < 1000 ? "L0" : "L";
+    char digits[8];
+    const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<int>(address));
+    out.append(digits, r.ptr);
+    out += ' ';
+}
+
+}  // namespace
+
 void write_fuse_address(std::FILE* stream, int16_t address) {
-    const char* format = address < 10 ? "L000%d " : address < 100 ? "L00%d " : address < 1000 ? "L0%d " : "L%d ";
-    jedec_printf(stream, format, address);
+    std::string text;
+    append_fuse_address(text, address);
+    jedec_put(stream, text);
 }
 
 void hex4(int32_t value, char* out) {
@@ -168,8 +184,10 @@ void write_jedec(const JedecJob& job) {
 
     std::string line, cells;
     for (int16_t row = 1; row <= rows; ++row) {
-        write_fuse_address(out, static_cast<int16_t>((row - 1) * columns));
+        // The row's address and its fuses go out as one piece.
         line.clear();
+        append_fuse_address(line, static_cast<int16_t>((row - 1) * columns));
+        const size_t address_size = line.size();
         matrix_get_row(job.fuses, row, cells);
         // A device row wider than the matrix faults at its first cell past it.
         if (static_cast<size_t>(columns) > cells.size())
@@ -180,17 +198,27 @@ void write_jedec(const JedecJob& job) {
         int position = g_fuse_position;
         // A row wider than a line goes on after its first line's digits.
         const bool broken = columns > kFusesPerLine && width >= static_cast<size_t>(kFusesPerLine);
-        line.resize(width + (broken ? kRowBreak.size() : 0));
-        char* put_at = line.data();
-        for (size_t at = 0; at < width; ++at) {
-            const char digit = fuse_digit(cells[at]);
-            // The fuse checksum: each fuse a bit of a byte, the first fuse the lowest bit.
-            if (digit == '1') checksum += 1 << (position - 1);
-            position = position == 8 ? 1 : position + 1;
-            *put_at++ = digit;
-            if (at + 1 == static_cast<size_t>(kFusesPerLine) && broken)
-                put_at = std::copy(kRowBreak.begin(), kRowBreak.end(), put_at);
+        line.resize(address_size + width + (broken ? kRowBreak.size() : 0));
+        char* put_at = line.data() + address_size;
+        // The fuse checksum: each fuse a bit of a byte, the first fuse the
+        // lowest bit (position 1 to 8 is the bit 0 to 7).
+        unsigned shift = static_cast<unsigned>(position - 1);
+        auto digits = [&](size_t from, size_t to) {
+            for (size_t at = from; at < to; ++at) {
+                const bool blown = cells[at] != 'X';
+                checksum += static_cast<int32_t>(static_cast<uint32_t>(blown) << shift);
+                shift = (shift + 1) & 7u;
+                *put_at++ = blown ? '1' : '0';
+            }
+        };
+        if (broken) {
+            digits(0, static_cast<size_t>(kFusesPerLine));
+            put_at = std::copy(kRowBreak.begin(), kRowBreak.end(), put_at);
+            digits(static_cast<size_t>(kFusesPerLine), width);
+        } else {
+            digits(0, width);
         }
+        position = static_cast<int>(shift) + 1;
         g_fuse_checksum = checksum;
         g_fuse_position = position;
         line += "*\n";
