@@ -265,29 +265,15 @@ void literal_fuse(int16_t pin, bool declared_blank, int16_t row, bool word1, con
 }  // namespace
 
 void set_literal_fuse(int16_t pin, bool declared_blank, int16_t row) {
-    bool b = declared_blank;
-    if (device_option_word1() != 0) b = !b;
-    bool g = false;
-    if (macrocell_has_flag_b(pin) && select_pin(pin)) {
-        char storage = output_has_equation(pin, 'E') ? 'E' : output_has_equation(pin, 'B') ? 'B' : 0;
-        if (storage) {
-            bool device_937 = device_record_is("937");
-            if (output_equation_has_attribute(pin, storage, ATTR_DECLARED_POLARITY))
-                g = !(device_937 && pin <= 24);
-            else if (output_equation_has_attribute(pin, storage, ATTR_OPPOSITE_POLARITY))
-                g = device_937 && pin > 24;
-        }
-    }
-    int16_t column = pair_second(pin);
-    if (column == 0) return;
-    if (b != g)
-        matrix_set(fuse_array(), row, column, 'X');
-    else
-        matrix_set(fuse_array(), row, static_cast<int16_t>(column + 1), 'X');
+    LiteralPin p;
+    p.known = true;
+    p.flag_b = macrocell_has_flag_b(pin);
+    p.column = pair_second(pin);
+    literal_fuse(pin, declared_blank, row, device_option_word1() != 0, p);
 }
 
 void set_term_fuses() {
-    // select_pin inside set_literal_fuse moves the design's cursors, so the
+    // select_pin inside a literal's fuse moves the design's cursors, so the
     // terms are collected first.
     std::vector<ProductTerm*> terms;
     for (bool more = first_product_term(); more; more = next_product_term())
