@@ -1,6 +1,7 @@
 #include "fusegen/listing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -120,11 +121,27 @@ int16_t list_fuse_map(std::FILE* stream, const CellMatrix* fuses, const CellMatr
         const size_t head = line.size();
         line.resize(head + cells.size() + cells.size() / width * separator.size());
         char* at = line.data() + head;
-        for (size_t start = 0; start < cells.size(); start += width) {
-            const size_t n = std::min(cells.size() - start, width);
-            at = std::copy_n(cells.data() + start, n, at);
-            if (n == width) at = std::copy(separator.begin(), separator.end(), at);
+        // Whole groups are of 4 or 8 cells and the separator of one or two
+        // blanks: copies of a known size are single moves.
+        const bool wide = width == 8;
+        const bool two_blanks = separator.size() == 2;
+        size_t start = 0;
+        for (; start + width <= cells.size(); start += width) {
+            if (wide) {
+                std::memcpy(at, cells.data() + start, 8);
+                at += 8;
+            } else {
+                std::memcpy(at, cells.data() + start, 4);
+                at += 4;
+            }
+            if (two_blanks) {
+                std::memcpy(at, "  ", 2);
+                at += 2;
+            } else {
+                *at++ = ' ';
+            }
         }
+        if (start < cells.size()) at = std::copy(cells.data() + start, cells.data() + cells.size(), at);
         for (int16_t j = 1; j <= 2; ++j) {
             char cell = sharing && i <= matrix_rows(sharing) ? matrix_get(sharing, i, j) : ' ';
             if (cell == '-') ++blown;
