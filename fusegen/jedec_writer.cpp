@@ -202,22 +202,32 @@ void write_jedec(const JedecJob& job) {
         char* put_at = line.data() + address_size;
         // The fuse checksum: each fuse a bit of a byte, the first fuse the
         // lowest bit (position 1 to 8 is the bit 0 to 7).
+        // Plain locals and pointers: a store through a char pointer could
+        // otherwise alias every value the loop keeps.
         unsigned shift = static_cast<unsigned>(position - 1);
-        auto digits = [&](size_t from, size_t to) {
-            for (size_t at = from; at < to; ++at) {
-                const bool blown = cells[at] != 'X';
-                checksum += static_cast<int32_t>(static_cast<uint32_t>(blown) << shift);
-                shift = (shift + 1) & 7u;
-                *put_at++ = blown ? '1' : '0';
-            }
-        };
-        if (broken) {
-            digits(0, static_cast<size_t>(kFusesPerLine));
-            put_at = std::copy(kRowBreak.begin(), kRowBreak.end(), put_at);
-            digits(static_cast<size_t>(kFusesPerLine), width);
-        } else {
-            digits(0, width);
+        uint32_t sum = static_cast<uint32_t>(checksum);
+        const char* from = cells.data();
+        char* to = put_at;
+        const size_t first = broken ? static_cast<size_t>(kFusesPerLine) : width;
+        for (size_t at = 0; at < first; ++at) {
+            const uint32_t blown = from[at] != 'X';
+            sum += blown << shift;
+            shift = (shift + 1) & 7u;
+            to[at] = static_cast<char>('0' + blown);
         }
+        to += first;
+        if (broken) {
+            std::memcpy(to, kRowBreak.data(), kRowBreak.size());
+            to += kRowBreak.size();
+            for (size_t at = first; at < width; ++at) {
+                const uint32_t blown = from[at] != 'X';
+                sum += blown << shift;
+                shift = (shift + 1) & 7u;
+                *to++ = static_cast<char>('0' + blown);
+            }
+        }
+        put_at = to;
+        checksum = static_cast<int32_t>(sum);
         position = static_cast<int>(shift) + 1;
         g_fuse_checksum = checksum;
         g_fuse_position = position;
