@@ -157,12 +157,13 @@ Row read_row(std::string_view line, TableText& t, DeviceEntry* entry) {
     const auto& f = row.fields;
     int numbers_read = 0;
     bool broken = false;
-    auto read_into = [&](int count, std::vector<int16_t>* a, std::vector<int16_t>* b, std::vector<int16_t>* c,
-                         size_t limit) {
+    // Each list entry is `width` numbers, stored into the lists of `entry`
+    // (when there is one) named by `lists`.
+    using List = std::vector<int16_t> DeviceEntry::*;
+    auto read_into = [&](int count, std::initializer_list<List> lists, size_t limit) {
         if (count > static_cast<int>(limit)) row.bad = true;
-        const int targets = (a ? 1 : 0) + (b ? 1 : 0) + (c ? 1 : 0);
         for (int k = 0; k < count && !broken; ++k) {
-            for (int n = 0; n < targets; ++n) {
+            for (List list : lists) {
                 int v;
                 if (!t.number(v)) {
                     broken = true;
@@ -170,21 +171,17 @@ Row read_row(std::string_view line, TableText& t, DeviceEntry* entry) {
                     break;
                 }
                 ++numbers_read;
-                std::vector<int16_t>* target = n == 0 ? a : n == 1 ? b : c;
-                if (entry && target->size() < limit) target->push_back(static_cast<int16_t>(v));
+                if (entry && (entry->*list).size() < limit) (entry->*list).push_back(static_cast<int16_t>(v));
             }
         }
     };
-    // Without an entry the lists are only read past: nothing is stored in
-    // this one.
-    static const DeviceEntry* const unused = new DeviceEntry;
-    DeviceEntry& e = entry ? *entry : const_cast<DeviceEntry&>(*unused);
     if (f[12] == "YES") {
-        read_into(count_of(f[9]), &e.first_pins, nullptr, nullptr, kDevMaxPinList);
-        read_into(count_of(f[10]), &e.second_pins, nullptr, nullptr, kDevMaxPinList);
+        read_into(count_of(f[9]), {&DeviceEntry::first_pins}, kDevMaxPinList);
+        read_into(count_of(f[10]), {&DeviceEntry::second_pins}, kDevMaxPinList);
     }
-    read_into(count_of(f[13]), &e.triple_first, &e.triple_second, &e.triple_third, kDevMaxTriples);
-    read_into(count_of(f[14]), &e.pair_first, &e.pair_second, nullptr, kDevMaxPairs);
+    read_into(count_of(f[13]), {&DeviceEntry::triple_first, &DeviceEntry::triple_second, &DeviceEntry::triple_third},
+              kDevMaxTriples);
+    read_into(count_of(f[14]), {&DeviceEntry::pair_first, &DeviceEntry::pair_second}, kDevMaxPairs);
     if (numbers_read > 0) t.skip_rest_of_line();
     return row;
 }

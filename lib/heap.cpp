@@ -532,6 +532,26 @@ void check_pointer(const void* p) {
     if (walk != b) raise(ZM_ERR_BAD_POINTER, s.para, static_cast<uint16_t>(b), static_cast<uint16_t>(walk));
 }
 
+// A calloc'd block: its bytes zeroed, and the byte that rounds it up to
+// even too.
+void zero_taken(void* p, uint32_t product) {
+    std::memset(p, 0, product);
+    if (product & 1) raw_store16(static_cast<uint8_t*>(p) + product - 1, 0);
+}
+
+// The segment, data offset and size of a block in use, read from its header
+// at once; false for anything else (which the checked paths then report).
+bool in_use_block(const void* block, Seg& s, uint32_t& at, uint16_t& size) {
+    uint16_t para = dos_mem_block_of(block, &at);
+    if (!para || at < 4) return false;
+    s = seg_at(para);
+    if (!s) return false;
+    const uint16_t word = raw_load16(s.base + at - 4);
+    if (!(word & 1)) return false;
+    size = static_cast<uint16_t>(word & ~1u);
+    return true;
+}
+
 void* allocate(uint32_t n) {
     HeapState& h = heap();
     if (h.flags & ZM_CHECK_BEFORE_ALLOC) check_all();
@@ -575,11 +595,7 @@ void* zm_calloc(uint16_t count, uint16_t size) {
         uint32_t product = static_cast<uint32_t>(count) * size;
         if (product > 0xFFFF) raise(ZM_ERR_PRODUCT, count, size);
         void* p = allocate(product);
-        if (p) {
-            std::memset(p, 0, product);
-            // The byte that rounds the block up to even is zeroed too.
-            if (product & 1) raw_store16(static_cast<uint8_t*>(p) + product - 1, 0);
-        }
+        if (p) zero_taken(p, product);
         return p;
     } catch (const Failed&) {
         return nullptr;
@@ -640,8 +656,7 @@ void* calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t
             const uint16_t need = need_for(product);
             if (!unaligned(f.seg.base + f.block + 4) || !take_and_release_restores(f, need)) {
                 void* p = take_block(f, product, need, f.seg.rd(f.block + 4));
-                std::memset(p, 0, product);
-                if (product & 1) raw_store16(static_cast<uint8_t*>(p) + product - 1, 0);
+                zero_taken(p, product);
                 if (!unaligned(p)) return p;
                 zm_free(p);
             } else {
@@ -662,8 +677,7 @@ void* calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t
         ++h.allocations;
         try {
             void* p = take_block(second, padded, need_for(padded), second.seg.rd(second.block + 4));
-            std::memset(p, 0, padded);
-            if (padded & 1) raw_store16(static_cast<uint8_t*>(p) + padded - 1, 0);
+            zero_taken(p, padded);
             return p;
         } catch (const Failed&) {
             return nullptr;
@@ -762,24 +776,18 @@ namespace {
 
 int16_t zm_free_counted(void* block, uint16_t* size) {
     HeapState& h = heap();
+    Seg s;
     uint32_t at = 0;
-    if (h.flags == 0) {
-        if (uint16_t para = dos_mem_block_of(block, &at); para && at >= 4) {
-            Seg s = seg_at(para);
-            if (s && (raw_load16(s.base + at - 4) & 1)) {
-                const uint16_t word = raw_load16(s.base + at - 4);
-                *size = static_cast<uint16_t>(word & ~1u);
-                // zm_free with the block found.
-                ++h.operations;
-                ++h.releases;
-                try {
-                    release_block(s, at);
-                    release_segment(s);
-                    return 0;
-                } catch (const Failed&) {
-                    return 1;
-                }
-            }
+    if (h.flags == 0 && in_use_block(block, s, at, *size)) {
+        // zm_free with the block found.
+        ++h.operations;
+        ++h.releases;
+        try {
+            release_block(s, at);
+            release_segment(s);
+            return 0;
+        } catch (const Failed&) {
+            return 1;
         }
     }
     *size = zm_block_size(block);
@@ -790,12 +798,10 @@ uint16_t zm_block_size(void* block) {
     // The counted allocator asks this of every block it hands out and takes
     // back: a block in use is answered from its header word at once; anything
     // else takes the checked path, which raises the error.
+    Seg s;
     uint32_t at = 0;
-    if (uint16_t para = dos_mem_block_of(block, &at); para && at >= 4) {
-        const uint8_t* base = dos_mem_tables.base + (para - DOS_MEM_FIRST_PARAGRAPH) * 16u;
-        uint16_t word = raw_load16(base + at - 4);
-        if (word & 1) return static_cast<uint16_t>(word & ~1u);
-    }
+    uint16_t size = 0;
+    if (in_use_block(block, s, at, size)) return size;
     return block_size_checked(block);
 }
 

@@ -110,8 +110,8 @@ bool translator_variant() { return program_profile() == VantorProgram::Langconv;
     throw MsgFatalJump{};  // msg_fatal always jumps
 }
 
-void count_in(void* block) {
-    mem_total += zm_block_size(block);
+void count_in(uint16_t block_bytes) {
+    mem_total += block_bytes;
     if (mem_total > mem_peak_total) mem_peak_total = mem_total;
 }
 
@@ -142,8 +142,7 @@ void* place(uint16_t count, uint16_t size, size_t alignment) {
                                     padded > 65524 || alignment <= 2 ? 0 : static_cast<uint16_t>(padded),
                                     &padded_taken, &block_bytes);
     if (!block) out_of_memory(padded_taken ? padded : bytes);
-    mem_total += block_bytes;
-    if (mem_total > mem_peak_total) mem_peak_total = mem_total;
+    count_in(block_bytes);
     if (!padded_taken) return block;
     uint8_t* start = align_up(block, alignment);
     shifted_blocks().put(start, block, alignment);
@@ -204,7 +203,7 @@ void* mem_realloc(void* p, uint16_t new_size) {
         data = start;
     }
     if (data != q) table.put(data, q, alignment);
-    count_in(q);
+    count_in(zm_block_size(q));
     return data;
 }
 
