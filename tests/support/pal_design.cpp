@@ -3,15 +3,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/design_notation.h"
+
 namespace fusegen_test {
 namespace {
 
-std::string trim(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
+using design_notation::chain;
+using design_notation::trim;
 
 std::vector<std::string> split(const std::string& s, char separator) {
     std::vector<std::string> parts;
@@ -32,17 +30,6 @@ void literal(std::ostringstream& out, int level, const std::string& text) {
     } else {
         out << level << " 1 " << text << "\n";
     }
-}
-
-void chain(std::ostringstream& out, int level, int code, const std::vector<std::string>& items, size_t from,
-           void (*item)(std::ostringstream&, int, const std::string&)) {
-    if (from + 1 == items.size()) {
-        item(out, level, items[from]);
-        return;
-    }
-    out << level << " " << code << "\n";
-    item(out, level + 1, items[from]);
-    chain(out, level + 1, code, items, from + 1, item);
 }
 
 void product(std::ostringstream& out, int level, const std::string& text) {
