@@ -11,6 +11,7 @@
 #include "lib/messages.h"
 #include "lib/profile.h"
 #include "platform/dos_file.h"
+#include "platform/dos_memory.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ int32_t mem_peak_total = 0;
 // few bytes larger and handed out from its first suitably aligned byte; this
 // table leads from such a start back to the heap block. Every release asks
 // it, so it is an open-addressed table (linear probing, no allocation per
-// entry) rather than a node map.
+// entry) rather than a node map. Every block lies in the DOS arena, so an
+// entry keeps its start as an offset into the arena and the block as the
+// few bytes it lies before it: eight bytes a slot, and a large design keeps
+// hundreds of such blocks at once.
 struct ShiftedBlock {
-    void* start = nullptr;  // null: the slot is empty
     void* block = nullptr;
     size_t alignment = 0;
 };
@@ -38,31 +41,37 @@ class ShiftedTable {
 public:
     void put(void* start, void* block, size_t alignment) {
         if ((used_ + 1) * 2 > slots_.size()) grow();
-        size_t i = home(start);
-        while (slots_[i].start && slots_[i].start != start) i = (i + 1) & mask();
-        if (!slots_[i].start) ++used_;
-        slots_[i] = ShiftedBlock{start, block, alignment};
+        const uint32_t key = key_of(start);
+        size_t i = home(key);
+        while (slots_[i].key && slots_[i].key != key) i = (i + 1) & mask();
+        if (!slots_[i].key) ++used_;
+        slots_[i] = Slot{key, static_cast<uint16_t>(static_cast<uint8_t*>(start) - static_cast<uint8_t*>(block)),
+                         static_cast<uint16_t>(alignment)};
     }
     // Finds the entry of `start` and removes it; false when there is none.
     bool take(void* start, ShiftedBlock& found) {
         if (used_ == 0) return false;
-        size_t i = home(start);
-        while (slots_[i].start != start) {
-            if (!slots_[i].start) return false;
+        const uintptr_t base = reinterpret_cast<uintptr_t>(dos_mem_tables.base);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+        if (at <= base || at - base >= kArenaBytes) return false;
+        const uint32_t key = static_cast<uint32_t>(at - base);
+        size_t i = home(key);
+        while (slots_[i].key != key) {
+            if (!slots_[i].key) return false;
             i = (i + 1) & mask();
         }
-        found = slots_[i];
+        found = ShiftedBlock{static_cast<uint8_t*>(start) - slots_[i].shift, slots_[i].alignment};
         // Entries after the hole that could have sat in it move back.
         size_t hole = i;
-        for (size_t j = (i + 1) & mask(); slots_[j].start; j = (j + 1) & mask()) {
-            size_t h = home(slots_[j].start);
+        for (size_t j = (i + 1) & mask(); slots_[j].key; j = (j + 1) & mask()) {
+            size_t h = home(slots_[j].key);
             bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
             if (movable) {
                 slots_[hole] = slots_[j];
                 hole = j;
             }
         }
-        slots_[hole] = ShiftedBlock{};
+        slots_[hole] = Slot{};
         --used_;
         return true;
     }
@@ -72,19 +81,34 @@ public:
     }
 
 private:
+    static constexpr uintptr_t kArenaBytes = static_cast<uintptr_t>(DOS_MEM_MAX_PARAGRAPHS) * 16u;
+    struct Slot {
+        uint32_t key = 0;  // the start's offset into the arena; 0: the slot is empty
+        uint16_t shift = 0;  // bytes from the heap block to the start
+        uint16_t alignment = 0;
+    };
+    // A start lies past a block's header, never at the arena's first byte.
+    static uint32_t key_of(const void* start) {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(start) - reinterpret_cast<uintptr_t>(dos_mem_tables.base));
+    }
     size_t mask() const { return slots_.size() - 1; }
-    size_t home(const void* p) const {
-        uint64_t v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
+    size_t home(uint32_t key) const {
+        uint64_t v = static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull;
         return static_cast<size_t>(v >> 32) & mask();
     }
     void grow() {
-        std::vector<ShiftedBlock> old = std::move(slots_);
-        slots_.assign(old.empty() ? 64 : old.size() * 2, ShiftedBlock{});
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
         used_ = 0;
-        for (const ShiftedBlock& b : old)
-            if (b.start) put(b.start, b.block, b.alignment);
+        for (const Slot& s : old) {
+            if (!s.key) continue;
+            size_t i = home(s.key);
+            while (slots_[i].key) i = (i + 1) & mask();
+            slots_[i] = s;
+            ++used_;
+        }
     }
-    std::vector<ShiftedBlock> slots_;
+    std::vector<Slot> slots_;
     size_t used_ = 0;
 };
 

@@ -33,12 +33,14 @@ TreeText g_text;
 // text from that place on and nothing else, so a record read again (the
 // scans, then the section loads) is taken from here. They stay valid while
 // the file is closed and opened again with the same text.
+// Places are 32-bit: a DOS file holds less than 4 GiB (the loader reads no
+// further), and a large design keeps a record for each of its lines.
 struct ReadRecord {
-    size_t start = 0;
-    size_t next = 0;
+    uint32_t start = 0;
+    uint32_t next = 0;
     // The record's text: where it stands in the file, or (made up of more
     // than a plain run of the file's characters) in the memo's own texts.
-    size_t text_at = 0;
+    uint32_t text_at = 0;
     int32_t lines = 0;
     uint8_t text_size = 0;
     bool text_kept = false;
@@ -56,13 +58,18 @@ struct RecordMemo {
     size_t hint = 0;  // where the next read most likely begins
 };
 RecordMemo g_memo;
+// The largest file DOS can hold.
+constexpr size_t kLargestText = 0xFFFFFFFFu;
 
 void load_text() {
     g_text = TreeText{};
     if (!g_file.file) return;
     char buffer[16384];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, g_file.file)) > 0) g_text.bytes.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, g_file.file)) > 0) {
+        g_text.bytes.append(buffer, std::min<size_t>(n, kLargestText - g_text.bytes.size()));
+        if (g_text.bytes.size() == kLargestText) break;
+    }
     if (g_memo.bytes != g_text.bytes) {
         g_memo.records.clear();
         g_memo.texts.clear();
@@ -402,7 +409,7 @@ void end_record(TreeRecordView& record) {
 // the memo keeps it); false when only blanks are left.
 inline bool parse_record(Cursor& in, ReadRecord& r) {
     const unsigned char* base = reinterpret_cast<const unsigned char*>(g_text.bytes.data());
-    r.start = static_cast<size_t>(in.p - base);
+    r.start = static_cast<uint32_t>(in.p - base);
     in.lines = 0;
     in.ended = false;
     in.too_long = false;
@@ -417,17 +424,17 @@ inline bool parse_record(Cursor& in, ReadRecord& r) {
     const char* text = nullptr;
     std::size_t size = 0;
     if (!read_text_span(in, kept, text, size)) text = kept;
-    r.next = static_cast<size_t>(in.p - base);
+    r.next = static_cast<uint32_t>(in.p - base);
     r.lines = in.lines;
     r.too_long = in.too_long;
     r.ended = in.ended;
     r.text_size = static_cast<uint8_t>(size);
     r.text_kept = text == kept;
     if (r.text_kept) {
-        r.text_at = g_memo.texts.size();
+        r.text_at = static_cast<uint32_t>(g_memo.texts.size());
         g_memo.texts.append(kept, size);
     } else {
-        r.text_at = static_cast<size_t>(text - g_text.bytes.data());
+        r.text_at = static_cast<uint32_t>(text - g_text.bytes.data());
     }
     return true;
 }
