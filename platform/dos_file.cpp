@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio_ext.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_set>
 #include <memory>
@@ -53,6 +55,55 @@ bool find_nocase(const std::string& dir, const std::string& name, std::string& f
 // rewind or an fseek to a position taken by ftell lands where it should.
 constexpr size_t kReadAhead = 32768;
 
+// Files opened "w" that still hold old bytes past what was written: where to
+// cut each, kept where a signal handler can reach it without a lock or an
+// allocation, so that a program ended by a signal leaves its files as
+// O_TRUNC would have.
+struct PendingCut {
+    volatile int fd = -1;
+    volatile off_t end = 0;
+};
+constexpr int kPendingCuts = 32;
+PendingCut g_pending_cuts[kPendingCuts];
+
+void cut_pending_files() {
+    for (PendingCut& c : g_pending_cuts)
+        if (c.fd >= 0) (void)::ftruncate(c.fd, c.end);
+}
+
+void cut_and_reraise(int sig) {
+    cut_pending_files();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// The signals that end a program, caught where nothing else catches them.
+void catch_ending_signals() {
+    static const bool caught = [] {
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+            struct sigaction now {};
+            if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler != SIG_DFL || (now.sa_flags & SA_SIGINFO)) continue;
+            struct sigaction act {};
+            act.sa_handler = cut_and_reraise;
+            sigemptyset(&act.sa_mask);
+            ::sigaction(sig, &act, nullptr);
+        }
+        return true;
+    }();
+    (void)caught;
+}
+
+int take_pending_cut(int fd) {
+    for (int i = 0; i < kPendingCuts; ++i) {
+        if (g_pending_cuts[i].fd < 0) {
+            g_pending_cuts[i].end = 0;
+            g_pending_cuts[i].fd = fd;
+            return i;
+        }
+    }
+    return -1;
+}
+
 struct TextStream {
     int fd = -1;
     std::unique_ptr<char[]> raw_buffer;  // read-ahead of raw bytes, taken at the first read
@@ -62,19 +113,38 @@ struct TextStream {
     off_t logical = 0;       // translated position
     bool ended = false;      // a Ctrl-Z or the end of the file was met
     bool readahead = false;  // the descriptor's offset is ahead of raw_pos
-    bool stale_byte = false; // the first byte is what the file held before it was opened "w"
+    bool append = false;     // opened "a": every write goes to the end of the file
+    // A file opened "w" keeps its old bytes until they are written over: the
+    // old ones past the furthest byte written (written_end) up to old_end
+    // read as nothing, and are cut off when the stream is closed or settled.
+    off_t written_end = 0;
+    off_t old_end = 0;
+    int cut = -1;  // its entry among the pending cuts
+
+    void drop_old_bytes() {
+        old_end = 0;
+        if (cut >= 0) g_pending_cuts[cut].fd = -1;
+        cut = -1;
+    }
     // Where in raw_buffer the text stops (the first Ctrl-Z from raw_next on,
     // else raw_size); kNoStop: not looked for since the buffer was filled.
     static constexpr size_t kNoStop = static_cast<size_t>(-1);
     size_t stop_at = kNoStop;
 
+    bool holds_old_bytes() const { return old_end > written_end; }
+
     int peek() {
-        if (stale_byte) return -1;  // nothing written yet: the text is empty
         if (raw_next >= raw_size) {
+            // Out of a read-ahead the descriptor stands at raw_pos.
+            size_t want = kReadAhead;
+            if (holds_old_bytes()) {
+                if (raw_pos >= written_end) return -1;
+                want = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(want), written_end - raw_pos));
+            }
             if (!raw_buffer) raw_buffer.reset(new char[kReadAhead]);
             ssize_t n;
             do {
-                n = ::read(fd, raw_buffer.get(), kReadAhead);
+                n = ::read(fd, raw_buffer.get(), want);
             } while (n < 0 && errno == EINTR);
             if (n <= 0) {
                 raw_size = 0;
@@ -156,7 +226,6 @@ struct TextStream {
 
     ssize_t write_text(const char* buf, size_t size) {
         sync();
-        if (size) stale_byte = false;  // the first write starts at offset 0 and replaces it
         std::string out;
         out.reserve(size + size / 8 + 1);
         for (size_t i = 0; i < size;) {
@@ -168,15 +237,29 @@ struct TextStream {
             i = end + 1;
         }
         size_t done = 0;
+        bool failed = false;
         while (done < out.size()) {
             ssize_t n = ::write(fd, out.data() + done, out.size() - done);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return -1;
+                failed = true;
+                break;
             }
             done += static_cast<size_t>(n);
         }
-        raw_pos = ::lseek(fd, 0, SEEK_CUR);
+        // Out of a read-ahead the descriptor stands where raw_pos says, so
+        // the bytes written move it on by as many; an appended write lands
+        // at the end, wherever that is by then.
+        if (append) {
+            const int saved = errno;
+            raw_pos = ::lseek(fd, 0, SEEK_CUR);
+            errno = saved;
+        } else {
+            raw_pos += static_cast<off_t>(done);
+            written_end = std::max(written_end, raw_pos);
+            if (cut >= 0) g_pending_cuts[cut].end = written_end;
+        }
+        if (failed) return -1;
         logical += static_cast<off_t>(size);
         ended = false;
         return static_cast<ssize_t>(size);
@@ -259,11 +342,42 @@ int cookie_seek(void* c, off64_t* offset, int whence) {
 int cookie_close(void* c) {
     auto* s = static_cast<TextStream*>(c);
     int rc = 0;
-    if (s->stale_byte && ::ftruncate(s->fd, 0) != 0) rc = -1;  // closed with nothing written
+    if (s->holds_old_bytes() && ::ftruncate(s->fd, s->written_end) != 0) rc = -1;
+    s->drop_old_bytes();
     if (::close(s->fd) != 0) rc = -1;
     open_streams().erase(s);
     delete s;
     return rc;
+}
+
+// Cuts off the old bytes no stream has written over yet, once what the
+// streams hold is written out.
+void settle_streams() {
+    std::fflush(nullptr);
+    for (TextStream* s : open_streams()) {
+        if (s->holds_old_bytes()) (void)::ftruncate(s->fd, s->written_end);
+        s->drop_old_bytes();
+    }
+}
+
+bool& exit_settled() {
+    static bool settled = false;
+    return settled;
+}
+bool settled_at_exit() { return exit_settled(); }
+
+// At the program's exit the streams left open are settled before the C
+// library writes them out and lets them go without a close. A stream opened
+// after that (by a later exit handler) is cut at once, as O_TRUNC would.
+void settle_at_exit() {
+    static const bool registered = [] {
+        std::atexit([] {
+            exit_settled() = true;
+            settle_streams();
+        });
+        return true;
+    }();
+    (void)registered;
 }
 
 struct ModeParts {
@@ -392,24 +506,29 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
         errno = EISDIR;
         return nullptr;
     }
-    // A file opened "w" loses its old contents, but it is cut to one byte
-    // rather than to none: a file system with delayed allocation (ext4) writes
-    // out at its close every file that was cut to zero length, and that
-    // write-out costs more than a whole small assembly. The one byte left is
-    // the first the stream writes (it reads as nothing until then); a stream
-    // closed with nothing written is cut to zero at its close.
+    // A file opened "w" loses its old contents, but they are written over
+    // rather than cut off at once: cutting a file costs the file system more
+    // than a whole small assembly writes (and one cut to zero length is
+    // written out at its close by ext4), while a design assembled again
+    // writes an output of the same length over the old one. To the stream
+    // the old bytes read as nothing; what is left of them is cut off at its
+    // close, before another program is started, and at the program's exit.
     // (A device or a pipe has no contents to lose, as with O_TRUNC.)
-    bool stale_byte = false;
+    off_t old_end = 0;
+    int cut = -1;
     if (m.truncate && S_ISREG(st.st_mode) && st.st_size > 0) {
-        if (st.st_size > 1 && ::ftruncate(fd, 1) != 0) {
+        if (!settled_at_exit()) cut = take_pending_cut(fd);
+        if (cut < 0 && ::ftruncate(fd, 0) != 0) {
             ::close(fd);
             return nullptr;
         }
-        stale_byte = true;
+        if (cut >= 0) old_end = st.st_size;
     }
     auto* stream = new TextStream;
     stream->fd = fd;
-    stream->stale_byte = stale_byte;
+    stream->old_end = old_end;
+    stream->cut = cut;
+    stream->append = m.append;
     if (m.append) {
         stream->raw_pos = ::lseek(fd, 0, SEEK_END);
         // The translated position of an appended stream starts at the text's length.
@@ -426,16 +545,26 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
     if (m.read && m.write) cmode += '+';
     std::FILE* f = ::fopencookie(stream, cmode.c_str(), io);
     if (!f) {
+        if (old_end) (void)::ftruncate(fd, 0);
+        stream->drop_old_bytes();
         ::close(fd);
         delete stream;
         return nullptr;
     }
     open_streams().insert(stream);
+    if (old_end) {
+        settle_at_exit();
+        catch_ending_signals();
+    }
     // The programs are single-threaded: their character-at-a-time reads and
     // writes need not lock the stream each time.
     __fsetlocking(f, FSETLOCKING_BYCALLER);
     return f;
 }
+
+void dos_settle_open_files() { settle_streams(); }
+
+void dos_cut_open_files_now() { cut_pending_files(); }
 
 std::string dos_read_rest(std::FILE* f) {
     std::string text;

@@ -29,6 +29,16 @@ std::string dos_resolve_path(const std::string& dos_name, struct stat* seen, boo
 // Returns null when the file cannot be opened.
 std::FILE* dos_fopen(const std::string& dos_name, const char* mode);
 
+// Writes out every stream and cuts off the old contents that files opened
+// "w" still hold past what was written over (they read as nothing to the
+// stream, but another program would see them). Run before another program
+// starts; the exit does it by itself.
+void dos_settle_open_files();
+// The same for a program ended by a signal: only the cutting, which is safe
+// inside a signal handler (what the streams still hold is lost, as it would
+// be anyway).
+void dos_cut_open_files_now();
+
 // Removes a file named the DOS way; 0 on success, -1 when it could not be removed.
 int dos_remove(const std::string& dos_name);
 // The rest of a stream's text, read straight into the string (no buffer in

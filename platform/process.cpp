@@ -33,7 +33,7 @@ std::vector<ChildHooks>& child_hooks() {
 void run_suspend_hooks() {
     for (auto& h : child_hooks())
         if (h.suspend) h.suspend();
-    std::fflush(nullptr);
+    dos_settle_open_files();
 }
 
 void run_resume_hooks() {

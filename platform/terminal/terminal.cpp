@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal.h"
 
 #include "platform/cp437.h"
+#include "platform/dos_file.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/screen_script.h"
@@ -38,6 +39,7 @@ void leave_curses() {
 
 void fatal_signal(int sig) {
     leave_curses();
+    dos_cut_open_files_now();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
 }

@@ -10,6 +10,7 @@
 #include "lib/heap.h"
 #include "lib/mem.h"
 #include "lib/profile.h"
+#include "platform/dos_file.h"
 #include "tests/support/temp_root.h"
 
 using vantor_test::TempDir;
@@ -43,9 +44,10 @@ struct Messages : ::testing::Test {
         msg_open_input(message_file);
         msg_open_output(log_path().c_str(), "TESTPROG");
     }
-    // The log so far, without the banner, CR LF turned into LF.
+    // The log so far as another program would read it, without the banner,
+    // CR LF turned into LF.
     std::string body() {
-        std::fflush(msg_output());
+        dos_settle_open_files();
         std::string text = without_cr(dir.read("RUN.LOG"));
         std::string banner = banner_text("TESTPROG");
         EXPECT_EQ(text.substr(0, banner.size()), banner);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -264,3 +267,99 @@ TEST(DosFileHelpers, ExistsAndRemoveFindNamesWithoutCase) {
 }
 
 }  // namespace
+
+TEST(DosFopen, WritesInSeveralPiecesKeepTheirPlaces) {
+    // More than one buffer of lines, so that the text reaches the file in
+    // several writes; a read in between and an appended stream read from its
+    // start must not move where the next write lands.
+    TempDir d;
+    std::string text, expected;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = "L" + std::to_string(i) + " 0101\n";
+        text += line;
+        expected += line.substr(0, line.size() - 1) + "\r\n";
+    }
+    std::FILE* f = dos_fopen(d.file("BIG.JED"), "w+");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    EXPECT_EQ(std::ftell(f), static_cast<long>(text.size()));
+    ASSERT_EQ(std::fseek(f, 3, SEEK_SET), 0);
+    char line[32];
+    ASSERT_TRUE(std::fgets(line, sizeof line, f));
+    EXPECT_STREQ(line, "0101\n");
+    ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+    std::fputs("END\n", f);
+    EXPECT_EQ(std::fclose(f), 0);
+    EXPECT_EQ(d.read("BIG.JED"), expected + "END\r\n");
+
+    f = dos_fopen(d.file("BIG.JED"), "a+");
+    ASSERT_NE(f, nullptr);
+    std::rewind(f);
+    ASSERT_TRUE(std::fgets(line, sizeof line, f));
+    EXPECT_STREQ(line, "L0 0101\n");
+    ASSERT_EQ(std::fseek(f, 0, SEEK_CUR), 0);
+    std::fputs("MORE\n", f);
+    std::fputs(text.c_str(), f);
+    EXPECT_EQ(std::fclose(f), 0);
+    EXPECT_EQ(d.read("BIG.JED"), expected + "END\r\nMORE\r\n" + expected);
+}
+
+TEST(DosFopen, OldContentsNeverOutliveTheStream) {
+    // A file opened "w" over a longer one: whatever way the program lets go
+    // of the stream (a close, a hand-over to another program, the exit, a
+    // signal), the file then holds just what was written.
+    const std::string old_text(9000, 'o');
+    TempDir d;
+    auto fresh = [&] { d.write("OUT.XPT", old_text); };
+
+    fresh();
+    std::FILE* f = dos_fopen(d.file("OUT.XPT"), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("short\n", f);
+    dos_settle_open_files();  // as before another program starts
+    EXPECT_EQ(d.read("OUT.XPT"), "short\r\n");
+    std::fputs("more\n", f);
+    EXPECT_EQ(std::fclose(f), 0);
+    EXPECT_EQ(d.read("OUT.XPT"), "short\r\nmore\r\n");
+
+    // Written over with as much or more: nothing to cut.
+    for (size_t length : {old_text.size(), old_text.size() + 100}) {
+        fresh();
+        f = dos_fopen(d.file("OUT.XPT"), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(std::string(length, 'n').c_str(), f);
+        EXPECT_EQ(std::fclose(f), 0);
+        EXPECT_EQ(d.read("OUT.XPT"), std::string(length, 'n'));
+    }
+
+    fresh();
+    EXPECT_EXIT(
+        {
+            std::FILE* g = dos_fopen(d.file("OUT.XPT"), "w");
+            std::fputs("left open\n", g);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(d.read("OUT.XPT"), "left open\r\n");
+
+    fresh();
+    EXPECT_EXIT(
+        {
+            dos_fopen(d.file("OUT.XPT"), "w");
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(d.read("OUT.XPT"), "");
+
+    fresh();
+    EXPECT_EXIT(
+        {
+            std::FILE* g = dos_fopen(d.file("OUT.XPT"), "w");
+            std::fputs("flushed\n", g);
+            std::fflush(g);
+            std::fputs("still buffered\n", g);
+            ::raise(SIGTERM);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(d.read("OUT.XPT"), "flushed\r\n");
+}
