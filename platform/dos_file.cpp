@@ -77,16 +77,18 @@ void cut_and_reraise(int sig) {
     ::raise(sig);
 }
 
-// The signals that end a program, caught where nothing else catches them.
+// The signals that end a program (a user's or a parent's stop, a closed
+// pipe, an abort, a crash), caught where nothing else catches them: a
+// handler found in place is put back.
 void catch_ending_signals() {
     static const bool caught = [] {
-        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
-            struct sigaction now {};
-            if (::sigaction(sig, nullptr, &now) != 0 || now.sa_handler != SIG_DFL || (now.sa_flags & SA_SIGINFO)) continue;
-            struct sigaction act {};
-            act.sa_handler = cut_and_reraise;
-            sigemptyset(&act.sa_mask);
-            ::sigaction(sig, &act, nullptr);
+        struct sigaction act {};
+        act.sa_handler = cut_and_reraise;
+        sigemptyset(&act.sa_mask);
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT, SIGSEGV}) {
+            struct sigaction before {};
+            if (::sigaction(sig, &act, &before) != 0) continue;
+            if (before.sa_handler != SIG_DFL || (before.sa_flags & SA_SIGINFO)) ::sigaction(sig, &before, nullptr);
         }
         return true;
     }();
