@@ -453,13 +453,23 @@ std::string join_components(const std::string& name, bool resolve) {
 
 std::string dos_resolve_path(const std::string& dos_name) { return dos_resolve_path(dos_name, nullptr, nullptr); }
 
-std::string dos_resolve_path(const std::string& dos_name, struct stat* seen, bool* was_seen) {
-    if (was_seen) *was_seen = false;
-    // The one drive is C: ("C:\x" is "/x", "C:x" is "x"); other drives are
-    // kept as written, so they name nothing.
+namespace {
+
+// The Linux form of a DOS name as written, without looking at any directory.
+// The one drive is C: ("C:\x" is "/x", "C:x" is "x"); other drives are kept
+// as written, so they name nothing.
+std::string linux_name(const std::string& dos_name) {
     std::string name = dos_name;
     if (name.size() >= 2 && name[1] == ':' && (name[0] == 'C' || name[0] == 'c')) name.erase(0, 2);
     std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+}
+
+}  // namespace
+
+std::string dos_resolve_path(const std::string& dos_name, struct stat* seen, bool* was_seen) {
+    if (was_seen) *was_seen = false;
+    const std::string name = linux_name(dos_name);
     // A name that exists as written resolves to itself: one look instead of
     // one a component.
     std::string written = join_components(name, false);
@@ -475,14 +485,21 @@ std::string dos_resolve_path(const std::string& dos_name, struct stat* seen, boo
 std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
     ModeParts m = parse_mode(mode);
     if (!m.valid || dos_name.empty()) return nullptr;
-    std::string path = dos_resolve_path(dos_name);
-    if (path.empty()) return nullptr;
+    // A file that is there as written is opened at once; only a name that
+    // opens nothing so is looked for without regard to case (and a new file
+    // made where such a search puts it).
+    const std::string written = join_components(linux_name(dos_name), false);
     if (m.binary) {
         std::string plain;
         plain += mode[0];
         if (m.read && m.write) plain += '+';
         plain += 'b';
-        std::FILE* f = std::fopen(path.c_str(), plain.c_str());
+        std::FILE* f = m.create || written.empty() ? nullptr : std::fopen(written.c_str(), plain.c_str());
+        if (!f) {
+            std::string path = dos_resolve_path(dos_name);
+            if (path.empty()) return nullptr;
+            f = std::fopen(path.c_str(), plain.c_str());
+        }
         if (f) __fsetlocking(f, FSETLOCKING_BYCALLER);
         return f;
     }
@@ -491,11 +508,16 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
     // text position by scanning what was written.
     if (m.write) flags = O_RDWR;
     else flags = O_RDONLY;
-    if (m.create) flags |= O_CREAT;
     if (m.append) flags |= O_APPEND;
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0 && m.write && !m.read && errno == EACCES) {
-        fd = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY | O_CLOEXEC, 0666);
+    int fd = written.empty() ? -1 : ::open(written.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        std::string path = dos_resolve_path(dos_name);
+        if (path.empty()) return nullptr;
+        if (m.create) flags |= O_CREAT;
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        if (fd < 0 && m.write && !m.read && errno == EACCES) {
+            fd = ::open(path.c_str(), (flags & ~O_RDWR) | O_WRONLY | O_CLOEXEC, 0666);
+        }
     }
     if (fd < 0) return nullptr;
     struct stat st;
