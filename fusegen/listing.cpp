@@ -1,6 +1,7 @@
 #include "fusegen/listing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cstdlib>
 #include <string>
@@ -17,9 +18,10 @@ namespace {
 // The listing's name, for the fatal report of a failed write.
 std::string listing_name;
 
-void put(std::FILE* stream, const std::string& text) {
-    if (std::fputs(text.c_str(), stream) < 0 || std::ferror(stream)) msg_fatal(1, 4220, listing_name);
+void put(std::FILE* stream, const char* text) {
+    if (std::fputs(text, stream) < 0 || std::ferror(stream)) msg_fatal(1, 4220, listing_name);
 }
+void put(std::FILE* stream, const std::string& text) { put(stream, text.c_str()); }
 
 // The empty lines around the SUMMARY title and the total are not checked.
 void put_unchecked(std::FILE* stream, const char* text) { std::fputs(text, stream); }
@@ -77,83 +79,177 @@ void fill_sharing_column(CellMatrix* sharing, int16_t kind, int16_t column) {
 
 }  // namespace
 
+namespace {
+
+bool dash_cell(char cell) { return cell == '-'; }
+
+constexpr std::array<uint8_t, 16> kBitsSet = [] {
+    std::array<uint8_t, 16> n{};
+    for (unsigned mask = 0; mask < 16; ++mask) n[mask] = static_cast<uint8_t>((mask & 1u) + (mask >> 1 & 1u) + (mask >> 2 & 1u) + (mask >> 3));
+    return n;
+}();
+
+// The fuse map's lines go out through one buffer a few kilobytes at a time.
+struct MapBuffer {
+    static constexpr size_t kChunk = 2048;
+    std::FILE* stream;
+    std::string text;
+    size_t used = 0;
+    MapBuffer(std::FILE* s, size_t longest_line) : stream(s), text(kChunk + longest_line + 1, '\0') {}
+    char* end() { return text.data() + used; }
+    void ended_at(char* at) {
+        used = static_cast<size_t>(at - text.data());
+        if (used >= kChunk) flush();
+    }
+    void flush() {
+        if (!used) return;
+        text[used] = '\0';
+        put(stream, text.data());
+        used = 0;
+    }
+};
+
+// The column header: the tens and the units of each column's number (from
+// 0), with a separator after each group.
+void put_column_header(MapBuffer& out, int16_t columns, int16_t group, const std::string& separator) {
+    for (int line = 0; line < 2; ++line) {
+        char* at = out.end();
+        std::memcpy(at, "\n     ", 6);
+        at += 6;
+        for (int16_t j = 1; j <= columns; ++j) {
+            const int index = j - 1;
+            if (index >= 100) {
+                const std::string digits = std::to_string(index);
+                *at++ = digits[static_cast<size_t>(line)];
+            } else if (line == 0) {
+                *at++ = index < 10 ? ' ' : static_cast<char>('0' + index / 10);
+            } else {
+                *at++ = static_cast<char>('0' + index % 10);
+            }
+            if (j % group == 0) {
+                std::memcpy(at, separator.data(), separator.size());
+                at += separator.size();
+            }
+        }
+        out.ended_at(at);
+    }
+}
+
+// The row number (from 0) left-justified in three places, then two blanks.
+char* put_row_number(char* at, int16_t number) {
+    if (number >= 0 && number <= 999) {
+        const int n = number;
+        char digits[3] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
+                          static_cast<char>('0' + n % 10)};
+        const int length = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+        std::memcpy(at, "     ", 5);
+        std::memcpy(at, digits + 3 - length, static_cast<size_t>(length));
+        return at + 5;
+    }
+    std::string text = std::to_string(number);
+    if (text.size() < 3) text.append(3 - text.size(), ' ');
+    text += "  ";
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// The two sharing cells of a fuse row: blanks past the sharing matrix.
+char sharing_cell(const CellMatrix* sharing, const uint8_t* cells, int16_t row, int16_t column) {
+    if (!sharing || row > matrix_rows(sharing)) return ' ';
+    if (!cells) return matrix_get(sharing, row, column);
+    return sharing->alphabet[(cells[0] >> (8 - 2 * column)) & 3u];
+}
+
+}  // namespace
+
 int16_t list_fuse_map(std::FILE* stream, const CellMatrix* fuses, const CellMatrix* sharing) {
     if (!fuses) return 0;
     const int16_t columns = matrix_columns(fuses);
     const int16_t rows = matrix_rows(fuses);
     const int16_t group = columns > 51 ? 8 : 4;
     const std::string separator = columns > 59 ? " " : "  ";
+    const size_t width = columns > 0 ? static_cast<size_t>(columns) : 0;
+    // A header line holds a separator after every group and six more
+    // characters; a row its number, its groups, two sharing cells and the
+    // empty line that may follow it.
+    MapBuffer out(stream, 16 + width + width / 4 * 2 + 8);
 
-    std::string tens = "\n     ";
-    std::string units = "\n     ";
-    for (int16_t j = 1; j <= columns; ++j) {
-        int index = j - 1;
-        if (index >= 100) {
-            std::string digits = std::to_string(index);
-            tens += digits[0];
-            units += digits[1];
-        } else {
-            tens += index < 10 ? ' ' : static_cast<char>('0' + index / 10);
-            units += static_cast<char>('0' + index % 10);
-        }
-        if (j % group == 0) {
-            tens += separator;
-            units += separator;
-        }
-    }
-    put(stream, tens);
-    put(stream, units);
-    put(stream, "\n\n");
-
+    const ByteTable dashes = matrix_byte_masks(fuses, dash_cell);
+    const auto& letters = matrix_byte_letters(fuses);
+    const bool wide = group == 8;
+    const bool two_blanks = separator.size() == 2;
     int16_t blown = 0;
-    int16_t next_break = next_ordered(0);
-    std::string cells, line;
-    for (int16_t i = 1; i <= rows; ++i) {
-        // The row number left-justified in three places, then two blanks.
-        line = std::to_string(i - 1);
-        if (line.size() < 3) line.append(3 - line.size(), ' ');
-        line += "  ";
-        matrix_get_row(fuses, i, cells);
-        blown = static_cast<int16_t>(blown + std::count(cells.begin(), cells.end(), '-'));
-        // The groups go into the line in place: two appends a group cost
-        // more than the cells themselves.
-        const size_t width = static_cast<size_t>(group);
-        const size_t head = line.size();
-        line.resize(head + cells.size() + cells.size() / width * separator.size());
-        char* at = line.data() + head;
-        // Whole groups are of 4 or 8 cells and the separator of one or two
-        // blanks: copies of a known size are single moves.
-        const bool wide = width == 8;
-        const bool two_blanks = separator.size() == 2;
-        size_t start = 0;
-        for (; start + width <= cells.size(); start += width) {
+    try {
+        put_column_header(out, columns, group, separator);
+        char* at = out.end();
+        *at++ = '\n';
+        *at++ = '\n';
+        out.ended_at(at);
+
+        int16_t next_break = next_ordered(0);
+        for (int16_t i = 1; i <= rows; ++i) {
+            at = put_row_number(out.end(), static_cast<int16_t>(i - 1));
+            const uint8_t* cells = matrix_row_bytes(fuses, i);
+            // Whole groups are of one or two bytes of cells and the separator
+            // of one or two blanks: copies of a known size are single moves.
+            const size_t bytes = width / 4;
+            size_t b = 0;
+            unsigned dash_count = 0;
             if (wide) {
-                std::memcpy(at, cells.data() + start, 8);
-                at += 8;
+                for (; b + 2 <= bytes; b += 2) {
+                    std::memcpy(at, letters[cells[b]].data(), 4);
+                    std::memcpy(at + 4, letters[cells[b + 1]].data(), 4);
+                    at += 8;
+                    dash_count += kBitsSet[dashes[cells[b]]] + kBitsSet[dashes[cells[b + 1]]];
+                    if (two_blanks) {
+                        std::memcpy(at, "  ", 2);
+                        at += 2;
+                    } else {
+                        *at++ = ' ';
+                    }
+                }
             } else {
-                std::memcpy(at, cells.data() + start, 4);
-                at += 4;
+                for (; b < bytes; ++b) {
+                    std::memcpy(at, letters[cells[b]].data(), 4);
+                    at += 4;
+                    dash_count += kBitsSet[dashes[cells[b]]];
+                    if (two_blanks) {
+                        std::memcpy(at, "  ", 2);
+                        at += 2;
+                    } else {
+                        *at++ = ' ';
+                    }
+                }
             }
-            if (two_blanks) {
-                std::memcpy(at, "  ", 2);
-                at += 2;
-            } else {
-                *at++ = ' ';
+            // The cells of a last group that is not whole.
+            for (size_t c = b * 4; c < width; ++c) {
+                const uint8_t byte = cells[c >> 2];
+                *at++ = letters[byte][c & 3u];
+                dash_count += (dashes[byte] >> (c & 3u)) & 1u;
             }
+            blown = static_cast<int16_t>(blown + static_cast<int16_t>(dash_count));
+            const uint8_t* shared = sharing && matrix_columns(sharing) == 2 && i <= matrix_rows(sharing)
+                                        ? matrix_row_bytes(sharing, i)
+                                        : nullptr;
+            for (int16_t j = 1; j <= 2; ++j) {
+                const char cell = sharing_cell(sharing, shared, i, j);
+                if (cell == '-') ++blown;
+                *at++ = cell;
+            }
+            *at++ = '\n';
+            if (next_break != 0 && i == next_break) {
+                *at++ = '\n';
+                next_break = next_ordered(next_break);
+            }
+            out.ended_at(at);
         }
-        if (start < cells.size()) at = std::copy(cells.data() + start, cells.data() + cells.size(), at);
-        for (int16_t j = 1; j <= 2; ++j) {
-            char cell = sharing && i <= matrix_rows(sharing) ? matrix_get(sharing, i, j) : ' ';
-            if (cell == '-') ++blown;
-            line += cell;
-        }
-        line += '\n';
-        put(stream, line);
-        if (next_break != 0 && i == next_break) {
-            put(stream, "\n");
-            next_break = next_ordered(next_break);
-        }
+    } catch (...) {
+        // The lines before a fault go out as they did before it; a failed
+        // write was reported already.
+        if (out.used) std::fwrite(out.text.data(), 1, out.used, stream);
+        throw;
     }
+    out.flush();
     return blown;
 }
 
