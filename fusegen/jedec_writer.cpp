@@ -44,19 +44,17 @@ bool plain_put(std::FILE* stream, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
-std::string padded(const std::string& text, size_t width) {
-    std::string s = text;
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
-
-// Header items come from the design: STX or ETX there would open or close
-// the transmission early for a reader that looks for them.
-std::string head_text(const std::string& text) {
-    std::string s = text;
-    for (char& c : s)
-        if (c == kStx || c == kEtx || c == '\r' || c == '\n') c = ' ';
-    return s;
+// A header item from the design, padded with blanks to `width`. STX or ETX
+// there would open or close the transmission early for a reader that looks
+// for them.
+void append_head_item(std::string& head, const std::string& text, size_t width) {
+    const size_t start = head.size();
+    head += text;
+    for (size_t i = start; i < head.size(); ++i) {
+        const char c = head[i];
+        if (c == kStx || c == kEtx || c == '\r' || c == '\n') head[i] = ' ';
+    }
+    if (text.size() < width) head.append(width - text.size(), ' ');
 }
 
 char fuse_digit(char cell) { return cell == 'X' ? '0' : '1'; }
@@ -160,11 +158,22 @@ void hex4(int32_t value, char* out) {
 }
 
 bool list_header(std::FILE* stream, const JedecJob& job) {
-    std::string head = "\n" + banner_text("PAL ASSEMBLER") + "\n";
-    head += "TITLE   :" + padded(head_text(job.title), 25) + "AUTHOR :" + padded(head_text(job.author), 25) + "\n";
-    head += "PATTERN :" + padded(head_text(job.pattern), 25) + "COMPANY:" + padded(head_text(job.company), 25) + "\n";
-    head += "REVISION:" + padded(head_text(job.revision), 25) + "DATE   :" + padded(head_text(job.date), 25) + "\n";
-    head += "\n";
+    std::string head;
+    head.reserve(256);
+    head += '\n';
+    head += banner_text("PAL ASSEMBLER");
+    head += '\n';
+    const std::string* items[3][2] = {
+        {&job.title, &job.author}, {&job.pattern, &job.company}, {&job.revision, &job.date}};
+    static const char* const labels[3][2] = {{"TITLE   :", "AUTHOR :"}, {"PATTERN :", "COMPANY:"}, {"REVISION:", "DATE   :"}};
+    for (int line = 0; line < 3; ++line) {
+        for (int item = 0; item < 2; ++item) {
+            head += labels[line][item];
+            append_head_item(head, *items[line][item], 25);
+        }
+        head += '\n';
+    }
+    head += '\n';
     return plain_put(stream, head);
 }
 
@@ -353,7 +362,9 @@ void write_jedec(const JedecJob& job) {
                 next += static_cast<int32_t>(sfuse_cells().size());
             } while (sfuse_next_entry());
         }
-        sfuse_sort_by_fuse();  // back to the start of the stream
+        // Back to the first entry; the walk above leaves the order and the
+        // stream's start as the sort left them.
+        sfuse_first_entry();
     }
     for (char c = next_special_fuse_char(); c != ' '; c = next_special_fuse_char()) special.push_back(c);
     if (array_fuses + static_cast<int32_t>(special.size()) != device_fuse_count())

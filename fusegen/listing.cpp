@@ -27,6 +27,8 @@ void put(std::FILE* stream, const std::string& text) { put(stream, text.c_str())
 void put_unchecked(std::FILE* stream, const char* text) { std::fputs(text, stream); }
 
 std::string two_digits(int value) {
+    if (value >= 0 && value <= 99)
+        return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", value);
     return buffer;
@@ -81,12 +83,47 @@ void fill_sharing_column(CellMatrix* sharing, int16_t kind, int16_t column) {
 
 namespace {
 
-bool dash_cell(char cell) { return cell == '-'; }
+// The text of a byte of fuse cells: its four letters, the first column
+// first, then the separator that follows a group, in one move of eight
+// bytes; and how many of the four cells are blown.
+struct CellText {
+    char text[7];
+    uint8_t dashes;
+};
+static_assert(sizeof(CellText) == 8);
+using CellTexts = std::array<CellText, 256>;
 
-constexpr std::array<uint8_t, 16> kBitsSet = [] {
-    std::array<uint8_t, 16> n{};
-    for (unsigned mask = 0; mask < 16; ++mask) n[mask] = static_cast<uint8_t>((mask & 1u) + (mask >> 1 & 1u) + (mask >> 2 & 1u) + (mask >> 3));
-    return n;
+CellTexts cell_texts(const CellMatrix* fuses, const std::string& separator) {
+    char letter[4] = {' ', ' ', ' ', ' '};
+    for (int16_t i = 0; i < fuses->alphabet_length && i < 4; ++i) letter[i] = fuses->alphabet[static_cast<size_t>(i)];
+    // Two cells (four bits) at a time, the first cell in the high pair.
+    struct Pair {
+        char letters[2];
+        uint8_t dashes;
+    } pair[16];
+    for (unsigned p = 0; p < 16; ++p) {
+        const char first = letter[p >> 2], second = letter[p & 3u];
+        pair[p] = {{first, second}, static_cast<uint8_t>((first == '-') + (second == '-'))};
+    }
+    CellText blank{};
+    std::memset(blank.text, ' ', sizeof blank.text);
+    std::memcpy(blank.text + 4, separator.data(), std::min<size_t>(separator.size(), 3));
+    CellTexts texts;
+    for (unsigned high = 0; high < 16; ++high)
+        for (unsigned low = 0; low < 16; ++low) {
+            CellText& t = texts[high << 4 | low];
+            t = blank;
+            std::memcpy(t.text, pair[high].letters, 2);
+            std::memcpy(t.text + 2, pair[low].letters, 2);
+            t.dashes = static_cast<uint8_t>(pair[high].dashes + pair[low].dashes);
+        }
+    return texts;
+}
+
+constexpr std::array<std::array<char, 2>, 100> kTwoDigits = [] {
+    std::array<std::array<char, 2>, 100> t{};
+    for (unsigned n = 0; n < 100; ++n) t[n] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    return t;
 }();
 
 // The fuse map's lines go out through one buffer a few kilobytes at a time.
@@ -138,12 +175,16 @@ void put_column_header(MapBuffer& out, int16_t columns, int16_t group, const std
 // The row number (from 0) left-justified in three places, then two blanks.
 char* put_row_number(char* at, int16_t number) {
     if (number >= 0 && number <= 999) {
-        const int n = number;
-        char digits[3] = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
-                          static_cast<char>('0' + n % 10)};
-        const int length = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+        const unsigned n = static_cast<unsigned>(number);
         std::memcpy(at, "     ", 5);
-        std::memcpy(at, digits + 3 - length, static_cast<size_t>(length));
+        if (n < 10)
+            at[0] = static_cast<char>('0' + n);
+        else if (n < 100)
+            std::memcpy(at, kTwoDigits[n].data(), 2);
+        else {
+            at[0] = static_cast<char>('0' + n / 100);
+            std::memcpy(at + 1, kTwoDigits[n % 100].data(), 2);
+        }
         return at + 5;
     }
     std::string text = std::to_string(number);
@@ -153,11 +194,39 @@ char* put_row_number(char* at, int16_t number) {
     return at + text.size();
 }
 
-// The two sharing cells of a fuse row: blanks past the sharing matrix.
-char sharing_cell(const CellMatrix* sharing, const uint8_t* cells, int16_t row, int16_t column) {
-    if (!sharing || row > matrix_rows(sharing)) return ' ';
-    if (!cells) return matrix_get(sharing, row, column);
-    return sharing->alphabet[(cells[0] >> (8 - 2 * column)) & 3u];
+// The cells of one fuse row with the separators of its groups (each of one
+// or two bytes of cells); returns the end of the text and adds the blown
+// cells to `dashes`.
+char* put_row_cells(char* at, const uint8_t* cells, size_t width, bool wide, const CellTexts& texts,
+                    size_t separator, unsigned& dashes) {
+    unsigned count = 0;
+    const size_t bytes = width / 4;
+    size_t b = 0;
+    if (wide) {
+        for (; b + 2 <= bytes; b += 2) {
+            const CellText& first = texts[cells[b]];
+            const CellText& second = texts[cells[b + 1]];
+            std::memcpy(at, &first, 8);
+            std::memcpy(at + 4, &second, 8);
+            at += 8 + separator;
+            count += first.dashes + second.dashes;
+        }
+    } else {
+        for (; b < bytes; ++b) {
+            const CellText& t = texts[cells[b]];
+            std::memcpy(at, &t, 8);
+            at += 4 + separator;
+            count += t.dashes;
+        }
+    }
+    // The cells of a last group that is not whole.
+    for (size_t c = b * 4; c < width; ++c) {
+        const char letter = texts[cells[c >> 2]].text[c & 3u];
+        count += letter == '-';
+        *at++ = letter;
+    }
+    dashes += count;
+    return at;
 }
 
 }  // namespace
@@ -170,14 +239,15 @@ int16_t list_fuse_map(std::FILE* stream, const CellMatrix* fuses, const CellMatr
     const std::string separator = columns > 59 ? " " : "  ";
     const size_t width = columns > 0 ? static_cast<size_t>(columns) : 0;
     // A header line holds a separator after every group and six more
-    // characters; a row its number, its groups, two sharing cells and the
-    // empty line that may follow it.
+    // characters; a row its number, its groups (the last move of a group
+    // reaching eight bytes), two sharing cells and the empty line that may
+    // follow it.
     MapBuffer out(stream, 16 + width + width / 4 * 2 + 8);
-
-    const ByteTable dashes = matrix_byte_masks(fuses, dash_cell);
-    const auto& letters = matrix_byte_letters(fuses);
-    const bool wide = group == 8;
-    const bool two_blanks = separator.size() == 2;
+    const CellTexts texts = cell_texts(fuses, separator);
+    // The sharing cells come straight from the bytes of a sharing matrix of
+    // two columns, from the matrix cell by cell otherwise.
+    const int16_t sharing_rows = sharing ? matrix_rows(sharing) : 0;
+    const bool sharing_pairs = sharing && matrix_columns(sharing) == 2;
     int16_t blown = 0;
     try {
         put_column_header(out, columns, group, separator);
@@ -189,54 +259,25 @@ int16_t list_fuse_map(std::FILE* stream, const CellMatrix* fuses, const CellMatr
         int16_t next_break = next_ordered(0);
         for (int16_t i = 1; i <= rows; ++i) {
             at = put_row_number(out.end(), static_cast<int16_t>(i - 1));
-            const uint8_t* cells = matrix_row_bytes(fuses, i);
-            // Whole groups are of one or two bytes of cells and the separator
-            // of one or two blanks: copies of a known size are single moves.
-            const size_t bytes = width / 4;
-            size_t b = 0;
-            unsigned dash_count = 0;
-            if (wide) {
-                for (; b + 2 <= bytes; b += 2) {
-                    std::memcpy(at, letters[cells[b]].data(), 4);
-                    std::memcpy(at + 4, letters[cells[b + 1]].data(), 4);
-                    at += 8;
-                    dash_count += kBitsSet[dashes[cells[b]]] + kBitsSet[dashes[cells[b + 1]]];
-                    if (two_blanks) {
-                        std::memcpy(at, "  ", 2);
-                        at += 2;
-                    } else {
-                        *at++ = ' ';
-                    }
-                }
-            } else {
-                for (; b < bytes; ++b) {
-                    std::memcpy(at, letters[cells[b]].data(), 4);
-                    at += 4;
-                    dash_count += kBitsSet[dashes[cells[b]]];
-                    if (two_blanks) {
-                        std::memcpy(at, "  ", 2);
-                        at += 2;
-                    } else {
-                        *at++ = ' ';
-                    }
+            unsigned dashes = 0;
+            at = put_row_cells(at, matrix_row_bytes(fuses, i), width, group == 8, texts, separator.size(), dashes);
+            char shared[2] = {' ', ' '};
+            if (i <= sharing_rows) {
+                if (sharing_pairs) {
+                    const unsigned byte = matrix_row_bytes(sharing, i)[0];
+                    shared[0] = sharing->alphabet[byte >> 6];
+                    shared[1] = sharing->alphabet[(byte >> 4) & 3u];
+                } else {
+                    shared[0] = matrix_get(sharing, i, 1);
+                    shared[1] = matrix_get(sharing, i, 2);
                 }
             }
-            // The cells of a last group that is not whole.
-            for (size_t c = b * 4; c < width; ++c) {
-                const uint8_t byte = cells[c >> 2];
-                *at++ = letters[byte][c & 3u];
-                dash_count += (dashes[byte] >> (c & 3u)) & 1u;
-            }
-            blown = static_cast<int16_t>(blown + static_cast<int16_t>(dash_count));
-            const uint8_t* shared = sharing && matrix_columns(sharing) == 2 && i <= matrix_rows(sharing)
-                                        ? matrix_row_bytes(sharing, i)
-                                        : nullptr;
-            for (int16_t j = 1; j <= 2; ++j) {
-                const char cell = sharing_cell(sharing, shared, i, j);
-                if (cell == '-') ++blown;
-                *at++ = cell;
-            }
-            *at++ = '\n';
+            dashes += (shared[0] == '-') + (shared[1] == '-');
+            blown = static_cast<int16_t>(blown + static_cast<int16_t>(dashes));
+            at[0] = shared[0];
+            at[1] = shared[1];
+            at[2] = '\n';
+            at += 3;
             if (next_break != 0 && i == next_break) {
                 *at++ = '\n';
                 next_break = next_ordered(next_break);
