@@ -119,26 +119,6 @@ const uint8_t* matrix_row_bytes_checked(const CellMatrix* m, int16_t row) {
     return bytes;
 }
 
-const std::array<std::array<char, 4>, 256>& matrix_byte_letters(const CellMatrix* m) {
-    if (!m->row_letters_ready) {
-        char alphabet[4] = {' ', ' ', ' ', ' '};
-        for (int16_t i = 0; i < m->alphabet_length && i < 4; ++i) alphabet[i] = m->alphabet[static_cast<size_t>(i)];
-        // Two cells (four bits) at a time, the first cell in the high pair.
-        char pair[16][2];
-        for (unsigned p = 0; p < 16; ++p) {
-            pair[p][0] = alphabet[p >> 2];
-            pair[p][1] = alphabet[p & 3u];
-        }
-        for (unsigned high = 0; high < 16; ++high)
-            for (unsigned low = 0; low < 16; ++low) {
-                std::array<char, 4>& letters = m->row_letters[high << 4 | low];
-                letters = {pair[high][0], pair[high][1], pair[low][0], pair[low][1]};
-            }
-        m->row_letters_ready = true;
-    }
-    return m->row_letters;
-}
-
 ByteTable matrix_byte_masks(const CellMatrix* m, bool (*pick)(char letter)) {
     unsigned picked[4];
     for (int16_t i = 0; i < 4; ++i)
@@ -160,12 +140,8 @@ void matrix_get_row(const CellMatrix* m, int16_t row, std::string& cells) {
     const uint8_t* bytes = matrix_row_bytes(m, row);
     if (!bytes) return;
     const unsigned columns = static_cast<unsigned>(m->columns);
-    const auto& letters = matrix_byte_letters(m);
     cells.resize(columns);
-    char* out = cells.data();
-    unsigned c = 0;
-    for (; c + 4 <= columns; c += 4) std::memcpy(out + c, letters[bytes[c >> 2]].data(), 4);
-    for (; c < columns; ++c) out[c] = letters[bytes[c >> 2]][c & 3u];
+    for (unsigned c = 0; c < columns; ++c) cells[c] = m->alphabet[(bytes[c >> 2] >> (6 - 2 * (c & 3))) & 3u];
 }
 
 void matrix_free(CellMatrix* m) { delete m; }
