@@ -370,12 +370,20 @@ void write_jedec(const JedecJob& job) {
     if (array_fuses + static_cast<int32_t>(special.size()) != device_fuse_count())
         msg_fatal(1, 4260, array_fuses + static_cast<int32_t>(special.size()));
 
-    jedec_printf(out, "%c\n", kStx);
-    jedec_printf(out, "PAL%s\n", jedec_field_text(job.device_name));
-    jedec_printf(out, "%s*\n", jedec_field_text(job.chip_name));
-    jedec_printf(out, "%s%d*\n", "QP", device_pins());
-    jedec_printf(out, "%s%d*\n", "QF", device_fuse_count());
-    jedec_printf(out, "G0*F0*\n");
+    // STX, the device and chip lines, the pin and fuse counts, G0 and F0.
+    std::string fields;
+    fields.reserve(64 + job.device_name.size() + job.chip_name.size());
+    fields += kStx;
+    fields += "\nPAL";
+    fields += jedec_field_text(job.device_name);
+    fields += '\n';
+    fields += jedec_field_text(job.chip_name);
+    fields += "*\nQP";
+    fields += std::to_string(device_pins());
+    fields += "*\nQF";
+    fields += std::to_string(device_fuse_count());
+    fields += "*\nG0*F0*\n";
+    jedec_put(out, fields);
 
     write_array_rows(out, job.fuses, rows, columns);
 

@@ -300,28 +300,33 @@ int16_t list_kind_table(std::FILE* stream) {
     if (!sfuse_first_entry()) return 0;
     const bool buried = sfuse_pin() > pins;
 
-    // The number heading, by position; positions outside 0..highest are
-    // dropped rather than written past the rows.
-    std::vector<std::string> at(static_cast<size_t>(highest) + 1);
+    // The number heading, by position (a first digit of 0 marks a position
+    // without one); positions outside 0..highest are dropped rather than
+    // written past the rows.
+    std::vector<std::array<char, 2>> at(static_cast<size_t>(highest) + 1, {'\0', '\0'});
     std::vector<std::string> cells;
     for (bool more = true; more; more = sfuse_next_entry()) {
         int16_t pin = sfuse_pin();
-        if (pin >= 0 && pin <= highest) at[pin] = two_digits(buried ? pin - pins : pin);
+        if (pin >= 0 && pin <= highest) {
+            const std::string number = two_digits(buried ? pin - pins : pin);
+            at[static_cast<size_t>(pin)] = {number[0], number[1]};
+        }
         cells.push_back(sfuse_cells());
     }
-    std::string first = buried ? "      BURIED NODES:          " : "      OUTPUT PINS:           ";
-    std::string second(29, ' ');
-    for (const std::string& number : at) {
-        if (number.empty()) continue;
-        first += number[0];
-        second += number[1];
-    }
-    put(stream, "\n" + first + "\n" + second);
+    std::string heading = buried ? "\n      BURIED NODES:          " : "\n      OUTPUT PINS:           ";
+    for (const auto& number : at)
+        if (number[0]) heading += number[0];
+    heading += '\n';
+    heading.append(29, ' ');
+    for (const auto& number : at)
+        if (number[0]) heading += number[1];
+    put(stream, heading);
 
     const std::string label = special_fuse_label();
     int16_t blown = 0;
+    std::string lines, line;
     for (size_t k = 0;; ++k) {
-        std::string line;
+        line.clear();
         bool any = false;
         for (const std::string& c : cells) {
             char cell = k < c.size() ? c[k] : ' ';
@@ -330,9 +335,13 @@ int16_t list_kind_table(std::FILE* stream) {
         }
         if (!any) break;
         blown = static_cast<int16_t>(blown + count_blown(line));
-        put(stream, "\n    " + label + " " + line);
+        lines += "\n    ";
+        lines += label;
+        lines += ' ';
+        lines += line;
     }
-    put(stream, "\n");
+    lines += '\n';
+    put(stream, lines);
     return blown;
 }
 
