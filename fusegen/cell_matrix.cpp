@@ -131,7 +131,8 @@ ByteTable matrix_byte_masks(const CellMatrix* m, bool (*pick)(char letter)) {
     }
     ByteTable masks;
     for (unsigned high = 0; high < 16; ++high)
-        for (unsigned low = 0; low < 16; ++low) masks[high << 4 | low] = static_cast<uint8_t>(pair[high] | pair_high[low]);
+        for (unsigned low = 0; low < 16; ++low)
+            masks[high << 4 | low] = static_cast<uint8_t>(pair[high] | pair_high[low]);
     return masks;
 }
 

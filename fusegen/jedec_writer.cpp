@@ -165,7 +165,8 @@ bool list_header(std::FILE* stream, const JedecJob& job) {
     head += '\n';
     const std::string* items[3][2] = {
         {&job.title, &job.author}, {&job.pattern, &job.company}, {&job.revision, &job.date}};
-    static const char* const labels[3][2] = {{"TITLE   :", "AUTHOR :"}, {"PATTERN :", "COMPANY:"}, {"REVISION:", "DATE   :"}};
+    static const char* const labels[3][2] = {
+        {"TITLE   :", "AUTHOR :"}, {"PATTERN :", "COMPANY:"}, {"REVISION:", "DATE   :"}};
     for (int line = 0; line < 3; ++line) {
         for (int item = 0; item < 2; ++item) {
             head += labels[line][item];
@@ -214,8 +215,8 @@ struct FuseSums {
 
 // Puts the digits of fuses [from, to) of a row's packed cells, `from` at the
 // start of a group of four; returns the end of the digits.
-[[gnu::always_inline]] inline char* put_fuse_digits(const uint8_t* cells, size_t from, size_t to, const ByteTable& blown, FuseSums& sums,
-                      char* out) {
+[[gnu::always_inline]] inline char* put_fuse_digits(const uint8_t* cells, size_t from, size_t to,
+                                                    const ByteTable& blown, FuseSums& sums, char* out) {
     // Plain locals: a store through the char pointer could otherwise alias
     // every sum the loop keeps.
     uint32_t checksum = sums.checksum;

@@ -300,7 +300,7 @@ int16_t list_kind_table(std::FILE* stream) {
     if (!sfuse_first_entry()) return 0;
     const bool buried = sfuse_pin() > pins;
 
-    // The number heading, by position (a first digit of 0 marks a position
+    // The number heading, by position (a NUL first digit marks a position
     // without one); positions outside 0..highest are dropped rather than
     // written past the rows.
     std::vector<std::array<char, 2>> at(static_cast<size_t>(highest) + 1, {'\0', '\0'});
