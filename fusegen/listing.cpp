@@ -212,10 +212,19 @@ char* put_row_cells(char* at, const uint8_t* cells, size_t width, bool wide, con
             count += first.dashes + second.dashes;
         }
     } else {
-        for (; b < bytes; ++b) {
-            const CellText& t = texts[cells[b]];
+        const size_t step = 4 + separator;
+        for (; b + 2 <= bytes; b += 2) {
+            const CellText& first = texts[cells[b]];
+            const CellText& second = texts[cells[b + 1]];
+            std::memcpy(at, &first, 8);
+            std::memcpy(at + step, &second, 8);
+            at += 2 * step;
+            count += first.dashes + second.dashes;
+        }
+        if (b < bytes) {
+            const CellText& t = texts[cells[b++]];
             std::memcpy(at, &t, 8);
-            at += 4 + separator;
+            at += step;
             count += t.dashes;
         }
     }
@@ -305,6 +314,7 @@ int16_t list_kind_table(std::FILE* stream) {
     // written past the rows.
     std::vector<std::array<char, 2>> at(static_cast<size_t>(highest) + 1, {'\0', '\0'});
     std::vector<std::string> cells;
+    cells.reserve(at.size());  // mostly one entry a pin
     for (bool more = true; more; more = sfuse_next_entry()) {
         int16_t pin = sfuse_pin();
         if (pin >= 0 && pin <= highest) {
@@ -313,7 +323,9 @@ int16_t list_kind_table(std::FILE* stream) {
         }
         cells.push_back(sfuse_cells());
     }
-    std::string heading = buried ? "\n      BURIED NODES:          " : "\n      OUTPUT PINS:           ";
+    std::string heading;
+    heading.reserve(64 + 2 * at.size());
+    heading = buried ? "\n      BURIED NODES:          " : "\n      OUTPUT PINS:           ";
     for (const auto& number : at)
         if (number[0]) heading += number[0];
     heading += '\n';
@@ -325,6 +337,7 @@ int16_t list_kind_table(std::FILE* stream) {
     const std::string label = special_fuse_label();
     int16_t blown = 0;
     std::string lines, line;
+    line.reserve(cells.size());
     for (size_t k = 0;; ++k) {
         line.clear();
         bool any = false;
