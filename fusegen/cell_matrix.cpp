@@ -2,6 +2,7 @@
 
 #include "fusegen/cell_matrix.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "lib/messages.h"
@@ -49,9 +50,18 @@ CellMatrix* matrix_create(int16_t rows, int16_t columns, char fill, const char* 
     try {
         if (bytes > 0) m->cells.assign(static_cast<size_t>(bytes), 0);
         // Zeroed cells already hold the alphabet's first letter; any other
-        // fill, one outside the alphabet included, goes row by row.
-        if (alphabet_index(m, fill) != 0)
-            for (int16_t r = 1; r <= rows; ++r) matrix_set_row(m, r, fill);
+        // fill, one outside the alphabet included, goes into the first row,
+        // whose bytes then repeat over the others.
+        if (alphabet_index(m, fill) != 0 && rows >= 1 && columns >= 1) {
+            matrix_set_row(m, 1, fill);
+            uint8_t* all = m->cells.data();
+            const size_t total = static_cast<size_t>(bytes);
+            for (size_t filled = static_cast<size_t>(bytes_per_row); filled < total;) {
+                const size_t n = std::min(filled, total - filled);
+                std::memcpy(all + filled, all, n);
+                filled += n;
+            }
+        }
     } catch (...) {
         delete m;
         throw;
@@ -80,8 +90,12 @@ void matrix_set_row(CellMatrix* m, int16_t row, char character) {
     // column stay as they are.
     uint8_t* bytes = m->cells.data() + cell_byte(m, row, 1);
     const int16_t groups = m->columns / 4;
-    std::memset(bytes, index * 0x55, static_cast<size_t>(groups));
-    for (int16_t c = static_cast<int16_t>(groups * 4 + 1); c <= m->columns; ++c) matrix_set(m, row, c, character);
+    const uint8_t pattern = static_cast<uint8_t>(index * 0x55);
+    std::memset(bytes, pattern, static_cast<size_t>(groups));
+    if (const int rest = m->columns % 4) {
+        const uint8_t mask = static_cast<uint8_t>(0xFF00u >> (2 * rest));
+        bytes[groups] = static_cast<uint8_t>((bytes[groups] & ~mask) | (pattern & mask));
+    }
 }
 
 char matrix_get(const CellMatrix* m, int16_t row, int16_t column) {
@@ -91,36 +105,44 @@ char matrix_get(const CellMatrix* m, int16_t row, int16_t column) {
     return m->alphabet[index];
 }
 
+const uint8_t* matrix_row_bytes_checked(const CellMatrix* m, int16_t row) {
+    if (m->columns < 1) return nullptr;
+    if (!in_bounds(m, row, 1)) cell_fault(row, 1);
+    const uint8_t* bytes = m->cells.data() + cell_byte(m, row, 1);
+    const unsigned letters = static_cast<unsigned>(m->alphabet_length);
+    // With four letters every stored index names one.
+    if (letters < 4) {
+        const unsigned columns = static_cast<unsigned>(m->columns);
+        for (unsigned c = 0; c < columns; ++c)
+            if (((bytes[c >> 2] >> (6 - 2 * (c & 3))) & 3u) >= letters) cell_fault(row, static_cast<int16_t>(c + 1));
+    }
+    return bytes;
+}
+
+ByteTable matrix_byte_masks(const CellMatrix* m, bool (*pick)(char letter)) {
+    unsigned picked[4];
+    for (int16_t i = 0; i < 4; ++i)
+        picked[i] = i >= m->alphabet_length || pick(m->alphabet[static_cast<size_t>(i)]) ? 1u : 0u;
+    // Two cells (four bits) at a time, the first cell in the high pair.
+    uint8_t pair[16], pair_high[16];
+    for (unsigned p = 0; p < 16; ++p) {
+        pair[p] = static_cast<uint8_t>(picked[p >> 2] | picked[p & 3u] << 1);
+        pair_high[p] = static_cast<uint8_t>(pair[p] << 2);
+    }
+    ByteTable masks;
+    for (unsigned high = 0; high < 16; ++high)
+        for (unsigned low = 0; low < 16; ++low)
+            masks[high << 4 | low] = static_cast<uint8_t>(pair[high] | pair_high[low]);
+    return masks;
+}
+
 void matrix_get_row(const CellMatrix* m, int16_t row, std::string& cells) {
     cells.clear();
-    if (m->columns < 1) return;
-    if (!in_bounds(m, row, 1)) cell_fault(row, 1);
+    const uint8_t* bytes = matrix_row_bytes(m, row);
+    if (!bytes) return;
     const unsigned columns = static_cast<unsigned>(m->columns);
-    const unsigned letters = static_cast<unsigned>(m->alphabet_length);
-    char alphabet[4] = {' ', ' ', ' ', ' '};
-    for (unsigned i = 0; i < letters && i < 4; ++i) alphabet[i] = m->alphabet[i];
     cells.resize(columns);
-    const uint8_t* bytes = m->cells.data() + cell_byte(m, row, 1);
-    char* out = cells.data();
-    if (letters >= 4) {
-        // Every stored index names a letter: no cell can fault, and a byte
-        // gives its four cells at once.
-        if (!m->row_letters_ready) {
-            for (unsigned byte = 0; byte < 256; ++byte)
-                m->row_letters[byte] = {alphabet[byte >> 6], alphabet[(byte >> 4) & 3u], alphabet[(byte >> 2) & 3u],
-                                        alphabet[byte & 3u]};
-            m->row_letters_ready = true;
-        }
-        unsigned c = 0;
-        for (; c + 4 <= columns; c += 4) std::memcpy(out + c, m->row_letters[bytes[c >> 2]].data(), 4);
-        for (; c < columns; ++c) out[c] = alphabet[(bytes[c >> 2] >> (6 - 2 * (c & 3))) & 3u];
-        return;
-    }
-    for (unsigned c = 0; c < columns; ++c) {
-        const unsigned index = (bytes[c >> 2] >> (6 - 2 * (c & 3))) & 3u;
-        if (index >= letters) cell_fault(row, static_cast<int16_t>(c + 1));
-        out[c] = alphabet[index];
-    }
+    for (unsigned c = 0; c < columns; ++c) cells[c] = m->alphabet[(bytes[c >> 2] >> (6 - 2 * (c & 3))) & 3u];
 }
 
 void matrix_free(CellMatrix* m) { delete m; }

@@ -20,11 +20,10 @@ struct CellMatrix {
     int16_t alphabet_length = 0;
     counted_vector<uint8_t> cells;  // rows x bytes_per_row
     std::string alphabet;
-    // The four letters of each byte's cells, for whole-row reads of a full
-    // alphabet; filled on the first such read.
-    mutable std::array<std::array<char, 4>, 256> row_letters{};
-    mutable bool row_letters_ready = false;
 };
+
+// Every value a byte of cells can hold, for tables built over them.
+using ByteTable = std::array<uint8_t, 256>;
 
 // Fatal 4040 when the alphabet has more than four characters or the cells do
 // not fit one counted block; fatal 5020 when the fill is not in the alphabet.
@@ -34,9 +33,24 @@ void matrix_set(CellMatrix* matrix, int16_t row, int16_t column, char character)
 void matrix_set_row(CellMatrix* matrix, int16_t row, char character);
 // Fatal 5020 outside the matrix or for a stored index beyond the alphabet.
 char matrix_get(const CellMatrix* matrix, int16_t row, int16_t column);
-// The characters of a whole row, as matrix_get gives them one by one (the
-// writers of the map and the listing go over every fuse).
+// The characters of a whole row, as matrix_get gives them one by one.
 void matrix_get_row(const CellMatrix* matrix, int16_t row, std::string& cells);
+// The packed bytes of a whole row (columns / 4 whole bytes, then the byte
+// of the last columns), after the checks matrix_get_row makes: fatal 5020
+// for a row outside the matrix or for a stored index beyond the alphabet in
+// any of its columns. Null for a matrix without columns. The writers of the
+// map and the listing go over every fuse this way, a byte at a time.
+const uint8_t* matrix_row_bytes_checked(const CellMatrix* matrix, int16_t row);
+inline const uint8_t* matrix_row_bytes(const CellMatrix* matrix, int16_t row) {
+    // A full alphabet has a letter for every stored index: only the row needs checking.
+    if (matrix->alphabet_length == 4 && matrix->columns >= 1 && row >= 1 && row <= matrix->rows)
+        return matrix->cells.data() + static_cast<size_t>(row - 1) * static_cast<size_t>(matrix->bytes_per_row);
+    return matrix_row_bytes_checked(matrix, row);
+}
+// For each byte value, bit k (k = 0 to 3) set when the cell of column k + 1
+// of its group holds a letter for which `pick` is true. Cells whose index
+// lies beyond the alphabet count as picked: checked rows never show them.
+ByteTable matrix_byte_masks(const CellMatrix* matrix, bool (*pick)(char letter));
 void matrix_free(CellMatrix* matrix);
 int16_t matrix_rows(const CellMatrix* matrix);
 int16_t matrix_columns(const CellMatrix* matrix);

@@ -3,6 +3,7 @@
 #include "fusegen/jedec_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -43,19 +44,17 @@ bool plain_put(std::FILE* stream, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
-std::string padded(const std::string& text, size_t width) {
-    std::string s = text;
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
-
-// Header items come from the design: STX or ETX there would open or close
-// the transmission early for a reader that looks for them.
-std::string head_text(const std::string& text) {
-    std::string s = text;
-    for (char& c : s)
-        if (c == kStx || c == kEtx || c == '\r' || c == '\n') c = ' ';
-    return s;
+// A header item from the design, padded with blanks to `width`. STX or ETX
+// there would open or close the transmission early for a reader that looks
+// for them.
+void append_head_item(std::string& head, const std::string& text, size_t width) {
+    const size_t start = head.size();
+    head += text;
+    for (size_t i = start; i < head.size(); ++i) {
+        const char c = head[i];
+        if (c == kStx || c == kEtx || c == '\r' || c == '\n') head[i] = ' ';
+    }
+    if (text.size() < width) head.append(width - text.size(), ' ');
 }
 
 char fuse_digit(char cell) { return cell == 'X' ? '0' : '1'; }
@@ -107,21 +106,45 @@ void jedec_printf_args(std::FILE* stream, const char* format, MsgArgs args) {
 namespace {
 
 // "L", the address with zeros before it up to four digits, and a blank, as
-// the formats "L000%d ", "L00%d ", "L0%d " and "L%d " write it.
-void append_fuse_address(std::string& out, int16_t address) {
-    out += address < 10 ? "L000" : address < 100 ? "L00" : address < 1000 ? "L0" : "L";
-    char digits[8];
-    const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<int>(address));
-    out.append(digits, r.ptr);
-    out += ' ';
+// the formats "L000%d ", "L00%d ", "L0%d " and "L%d " write it; returns the
+// length (less than kAddressMax).
+constexpr std::array<std::array<char, 2>, 100> kTwoDigits = [] {
+    std::array<std::array<char, 2>, 100> t{};
+    for (unsigned n = 0; n < 100; ++n) t[n] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    return t;
+}();
+constexpr size_t kAddressMax = 12;  // "L000-32768 "
+size_t format_fuse_address(char* out, int16_t address) {
+    out[0] = 'L';
+    if (address >= 0 && address <= 9999) {
+        const unsigned v = static_cast<unsigned>(address);
+        std::memcpy(out + 1, kTwoDigits[v / 100].data(), 2);
+        std::memcpy(out + 3, kTwoDigits[v % 100].data(), 2);
+        out[5] = ' ';
+        return 6;
+    }
+    // Five digits, or a negative address, which the formats write after
+    // three zeros.
+    char* at = out + 1;
+    if (address < 10)
+        for (int i = 0; i < 3; ++i) *at++ = '0';
+    at = std::to_chars(at, out + kAddressMax - 1, static_cast<int>(address)).ptr;
+    *at++ = ' ';
+    return static_cast<size_t>(at - out);
+}
+
+// What a text adds to the transmission checksum, a line end as CR LF.
+constexpr int32_t text_checksum(std::string_view text) {
+    int32_t sum = 0;
+    for (unsigned char c : text) sum += c == '\n' ? 13 + 10 : c;
+    return sum;
 }
 
 }  // namespace
 
 void write_fuse_address(std::FILE* stream, int16_t address) {
-    std::string text;
-    append_fuse_address(text, address);
-    jedec_put(stream, text);
+    char text[kAddressMax];
+    jedec_put(stream, std::string(text, format_fuse_address(text, address)));
 }
 
 void hex4(int32_t value, char* out) {
@@ -135,13 +158,184 @@ void hex4(int32_t value, char* out) {
 }
 
 bool list_header(std::FILE* stream, const JedecJob& job) {
-    std::string head = "\n" + banner_text("PAL ASSEMBLER") + "\n";
-    head += "TITLE   :" + padded(head_text(job.title), 25) + "AUTHOR :" + padded(head_text(job.author), 25) + "\n";
-    head += "PATTERN :" + padded(head_text(job.pattern), 25) + "COMPANY:" + padded(head_text(job.company), 25) + "\n";
-    head += "REVISION:" + padded(head_text(job.revision), 25) + "DATE   :" + padded(head_text(job.date), 25) + "\n";
-    head += "\n";
+    std::string head;
+    head.reserve(256);
+    head += '\n';
+    head += banner_text("PAL ASSEMBLER");
+    head += '\n';
+    const std::string* items[3][2] = {
+        {&job.title, &job.author}, {&job.pattern, &job.company}, {&job.revision, &job.date}};
+    static const char* const labels[3][2] = {
+        {"TITLE   :", "AUTHOR :"}, {"PATTERN :", "COMPANY:"}, {"REVISION:", "DATE   :"}};
+    for (int line = 0; line < 3; ++line) {
+        for (int item = 0; item < 2; ++item) {
+            head += labels[line][item];
+            append_head_item(head, *items[line][item], 25);
+        }
+        head += '\n';
+    }
+    head += '\n';
     return plain_put(stream, head);
 }
+
+namespace {
+
+// The digits of a group of four fuses by its mask of blown fuses (the first
+// fuse in bit 0), and beside them the mask with, in the high half, how many
+// of the four are blown: the two sums a group adds to.
+struct FuseGroupDigits {
+    std::array<std::array<char, 4>, 16> digits;
+    std::array<uint64_t, 16> mask_and_ones;
+};
+constexpr FuseGroupDigits kGroups = [] {
+    FuseGroupDigits g{};
+    for (unsigned mask = 0; mask < 16; ++mask) {
+        uint64_t ones = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+            const unsigned blown = (mask >> k) & 1u;
+            g.digits[mask][k] = static_cast<char>('0' + blown);
+            ones += blown;
+        }
+        g.mask_and_ones[mask] = mask | ones << 32;
+    }
+    return g;
+}();
+
+bool blown_cell(char cell) { return cell != 'X'; }
+
+// The running sums over the fuse digits: the fuse checksum adds each blown
+// fuse as a bit of a byte, the first fuse the lowest bit (`shift` is the bit
+// of the next fuse); `ones` counts the blown fuses, each a "1" where an
+// intact one is a "0" in the transmission checksum.
+struct FuseSums {
+    uint32_t checksum;
+    unsigned shift;
+    uint64_t ones;
+};
+
+// Puts the digits of fuses [from, to) of a row's packed cells, `from` at the
+// start of a group of four; returns the end of the digits.
+[[gnu::always_inline]] inline char* put_fuse_digits(const uint8_t* cells, size_t from, size_t to,
+                                                    const ByteTable& blown, FuseSums& sums, char* out) {
+    // Plain locals: a store through the char pointer could otherwise alias
+    // every sum the loop keeps.
+    uint32_t checksum = sums.checksum;
+    unsigned shift = sums.shift;
+    uint64_t ones = sums.ones;
+    const uint8_t* group = cells + from / 4;
+    const size_t groups = (to - from) / 4;
+    if ((shift & 3u) == 0) {
+        // Every group lies in bits 0-3 or 4-7 of its checksum byte, the two
+        // places taking turns: the masks of each place are summed as they
+        // stand and shifted once.
+        uint64_t here = 0, there = 0;
+        size_t g = 0;
+        for (; g + 2 <= groups; g += 2) {
+            const unsigned first = blown[group[g]];
+            const unsigned second = blown[group[g + 1]];
+            std::memcpy(out, kGroups.digits[first].data(), 4);
+            std::memcpy(out + 4, kGroups.digits[second].data(), 4);
+            out += 8;
+            here += kGroups.mask_and_ones[first];
+            there += kGroups.mask_and_ones[second];
+        }
+        if (g < groups) {
+            const unsigned mask = blown[group[g]];
+            std::memcpy(out, kGroups.digits[mask].data(), 4);
+            out += 4;
+            here += kGroups.mask_and_ones[mask];
+        }
+        checksum += static_cast<uint32_t>(here) << shift;
+        checksum += static_cast<uint32_t>(there) << (shift ^ 4u);
+        ones += (here >> 32) + (there >> 32);
+        if (groups & 1u) shift ^= 4u;
+    } else {
+        for (size_t g = 0; g < groups; ++g) {
+            const unsigned mask = blown[group[g]];
+            std::memcpy(out, kGroups.digits[mask].data(), 4);
+            out += 4;
+            // The four bits rotated into place within the checksum byte.
+            const unsigned bits = mask << shift;
+            checksum += (bits & 0xFFu) | (bits >> 8);
+            shift = (shift + 4) & 7u;
+            ones += kGroups.mask_and_ones[mask] >> 32;
+        }
+    }
+    for (size_t c = from + groups * 4; c < to; ++c) {
+        const unsigned bit = (blown[cells[c >> 2]] >> (c & 3u)) & 1u;
+        *out++ = static_cast<char>('0' + bit);
+        checksum += bit << shift;
+        shift = (shift + 1) & 7u;
+        ones += bit;
+    }
+    sums = {checksum, shift, ones};
+    return out;
+}
+
+// The fuse array as "L" fields, one a row, a row wider than a line going on
+// after its first line's digits. The rows go out through one buffer a few
+// kilobytes at a time; what a row adds to the transmission checksum is
+// worked out as it is made.
+void write_array_rows(std::FILE* out, const CellMatrix* fuses, int16_t rows, int16_t columns) {
+    constexpr size_t kChunk = 2048;
+    constexpr int32_t kBreakSum = text_checksum(kRowBreak);
+    constexpr int32_t kEndSum = text_checksum("*\n");
+    const size_t available = fuses->columns > 0 ? static_cast<size_t>(fuses->columns) : 0;
+    const bool broken = columns > kFusesPerLine;
+    const size_t width = columns > 0 ? static_cast<size_t>(columns) : 0;
+    std::string buffer(kChunk + kAddressMax + width + kRowBreak.size() + 2, '\0');
+    size_t used = 0;
+    auto flush = [&] {
+        if (used && std::fwrite(buffer.data(), 1, used, out) != used) write_failed();
+        used = 0;
+    };
+    const ByteTable blown = matrix_byte_masks(fuses, blown_cell);
+    FuseSums sums{static_cast<uint32_t>(g_fuse_checksum), static_cast<unsigned>(g_fuse_position - 1), 0};
+    int32_t transmission = g_transmission_checksum;
+    try {
+        for (int16_t row = 1; row <= rows; ++row) {
+            const uint8_t* cells = matrix_row_bytes(fuses, row);
+            // A device row wider than the matrix faults at its first cell past it.
+            if (static_cast<size_t>(columns) > available)
+                matrix_get(fuses, row, static_cast<int16_t>(available + 1));
+            char* const start = buffer.data() + used;
+            const size_t address_size = format_fuse_address(start, static_cast<int16_t>((row - 1) * columns));
+            // "L", four digits and a blank, or a longer address.
+            transmission += address_size == 6 ? 'L' + ' ' + start[1] + start[2] + start[3] + start[4]
+                                              : text_checksum(std::string_view(start, address_size));
+            char* at = start + address_size;
+            sums.ones = 0;
+            if (broken) {
+                at = put_fuse_digits(cells, 0, kFusesPerLine, blown, sums, at);
+                std::memcpy(at, kRowBreak.data(), kRowBreak.size());
+                at += kRowBreak.size();
+                transmission += kBreakSum;
+                at = put_fuse_digits(cells, kFusesPerLine, width, blown, sums, at);
+            } else if (width) {
+                at = put_fuse_digits(cells, 0, width, blown, sums, at);
+            }
+            transmission += static_cast<int32_t>('0' * width + sums.ones);
+            *at++ = '*';
+            *at++ = '\n';
+            transmission += kEndSum;
+            used = static_cast<size_t>(at - buffer.data());
+            if (used >= kChunk) flush();
+        }
+    } catch (...) {
+        // The rows before a fault go out as they did before it.
+        if (used) std::fwrite(buffer.data(), 1, used, out);
+        g_fuse_checksum = static_cast<int32_t>(sums.checksum);
+        g_fuse_position = static_cast<int>(sums.shift) + 1;
+        g_transmission_checksum = transmission;
+        throw;
+    }
+    flush();
+    g_fuse_checksum = static_cast<int32_t>(sums.checksum);
+    g_fuse_position = static_cast<int>(sums.shift) + 1;
+    g_transmission_checksum = transmission;
+}
+
+}  // namespace
 
 void write_jedec(const JedecJob& job) {
     std::FILE* out = job.stream;
@@ -169,72 +363,32 @@ void write_jedec(const JedecJob& job) {
                 next += static_cast<int32_t>(sfuse_cells().size());
             } while (sfuse_next_entry());
         }
-        sfuse_sort_by_fuse();  // back to the start of the stream
+        // Back to the first entry; the walk above leaves the order and the
+        // stream's start as the sort left them.
+        sfuse_first_entry();
     }
     for (char c = next_special_fuse_char(); c != ' '; c = next_special_fuse_char()) special.push_back(c);
     if (array_fuses + static_cast<int32_t>(special.size()) != device_fuse_count())
         msg_fatal(1, 4260, array_fuses + static_cast<int32_t>(special.size()));
 
-    jedec_printf(out, "%c\n", kStx);
-    jedec_printf(out, "PAL%s\n", jedec_field_text(job.device_name));
-    jedec_printf(out, "%s*\n", jedec_field_text(job.chip_name));
-    jedec_printf(out, "%s%d*\n", "QP", device_pins());
-    jedec_printf(out, "%s%d*\n", "QF", device_fuse_count());
-    jedec_printf(out, "G0*F0*\n");
+    // STX, the device and chip lines, the pin and fuse counts, G0 and F0.
+    std::string fields;
+    fields.reserve(64 + job.device_name.size() + job.chip_name.size());
+    fields += kStx;
+    fields += "\nPAL";
+    fields += jedec_field_text(job.device_name);
+    fields += '\n';
+    fields += jedec_field_text(job.chip_name);
+    fields += "*\nQP";
+    fields += std::to_string(device_pins());
+    fields += "*\nQF";
+    fields += std::to_string(device_fuse_count());
+    fields += "*\nG0*F0*\n";
+    jedec_put(out, fields);
 
-    std::string line, cells;
-    for (int16_t row = 1; row <= rows; ++row) {
-        // The row's address and its fuses go out as one piece.
-        line.clear();
-        append_fuse_address(line, static_cast<int16_t>((row - 1) * columns));
-        const size_t address_size = line.size();
-        matrix_get_row(job.fuses, row, cells);
-        // A device row wider than the matrix faults at its first cell past it.
-        if (static_cast<size_t>(columns) > cells.size())
-            cells.push_back(matrix_get(job.fuses, row, static_cast<int16_t>(cells.size() + 1)));
-        const size_t width = std::min(static_cast<size_t>(columns), cells.size());
-        // The checksum state in locals: the string's stores could alias the globals.
-        int32_t checksum = g_fuse_checksum;
-        int position = g_fuse_position;
-        // A row wider than a line goes on after its first line's digits.
-        const bool broken = columns > kFusesPerLine && width >= static_cast<size_t>(kFusesPerLine);
-        line.resize(address_size + width + (broken ? kRowBreak.size() : 0));
-        char* put_at = line.data() + address_size;
-        // The fuse checksum: each fuse a bit of a byte, the first fuse the
-        // lowest bit (position 1 to 8 is the bit 0 to 7).
-        // Plain locals and pointers: a store through a char pointer could
-        // otherwise alias every value the loop keeps.
-        unsigned shift = static_cast<unsigned>(position - 1);
-        uint32_t sum = static_cast<uint32_t>(checksum);
-        const char* from = cells.data();
-        char* to = put_at;
-        const size_t first = broken ? static_cast<size_t>(kFusesPerLine) : width;
-        for (size_t at = 0; at < first; ++at) {
-            const uint32_t blown = from[at] != 'X';
-            sum += blown << shift;
-            shift = (shift + 1) & 7u;
-            to[at] = static_cast<char>('0' + blown);
-        }
-        to += first;
-        if (broken) {
-            std::memcpy(to, kRowBreak.data(), kRowBreak.size());
-            to += kRowBreak.size();
-            for (size_t at = first; at < width; ++at) {
-                const uint32_t blown = from[at] != 'X';
-                sum += blown << shift;
-                shift = (shift + 1) & 7u;
-                *to++ = static_cast<char>('0' + blown);
-            }
-        }
-        put_at = to;
-        checksum = static_cast<int32_t>(sum);
-        position = static_cast<int>(shift) + 1;
-        g_fuse_checksum = checksum;
-        g_fuse_position = position;
-        line += "*\n";
-        jedec_put(out, line);
-    }
+    write_array_rows(out, job.fuses, rows, columns);
 
+    std::string line;
     if (!special.empty()) {
         int32_t address = array_fuses;
         write_fuse_address(out, static_cast<int16_t>(address));

@@ -1,6 +1,7 @@
 #include "fusegen/listing.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cstdlib>
 #include <string>
@@ -17,14 +18,17 @@ namespace {
 // The listing's name, for the fatal report of a failed write.
 std::string listing_name;
 
-void put(std::FILE* stream, const std::string& text) {
-    if (std::fputs(text.c_str(), stream) < 0 || std::ferror(stream)) msg_fatal(1, 4220, listing_name);
+void put(std::FILE* stream, const char* text) {
+    if (std::fputs(text, stream) < 0 || std::ferror(stream)) msg_fatal(1, 4220, listing_name);
 }
+void put(std::FILE* stream, const std::string& text) { put(stream, text.c_str()); }
 
 // The empty lines around the SUMMARY title and the total are not checked.
 void put_unchecked(std::FILE* stream, const char* text) { std::fputs(text, stream); }
 
 std::string two_digits(int value) {
+    if (value >= 0 && value <= 99)
+        return {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", value);
     return buffer;
@@ -77,83 +81,225 @@ void fill_sharing_column(CellMatrix* sharing, int16_t kind, int16_t column) {
 
 }  // namespace
 
+namespace {
+
+// The text of a byte of fuse cells: its four letters, the first column
+// first, then the separator that follows a group, in one move of eight
+// bytes; and how many of the four cells are blown.
+struct CellText {
+    char text[7];
+    uint8_t dashes;
+};
+static_assert(sizeof(CellText) == 8);
+using CellTexts = std::array<CellText, 256>;
+
+CellTexts cell_texts(const CellMatrix* fuses, const std::string& separator) {
+    char letter[4] = {' ', ' ', ' ', ' '};
+    for (int16_t i = 0; i < fuses->alphabet_length && i < 4; ++i) letter[i] = fuses->alphabet[static_cast<size_t>(i)];
+    // Two cells (four bits) at a time, the first cell in the high pair.
+    struct Pair {
+        char letters[2];
+        uint8_t dashes;
+    } pair[16];
+    for (unsigned p = 0; p < 16; ++p) {
+        const char first = letter[p >> 2], second = letter[p & 3u];
+        pair[p] = {{first, second}, static_cast<uint8_t>((first == '-') + (second == '-'))};
+    }
+    CellText blank{};
+    std::memset(blank.text, ' ', sizeof blank.text);
+    std::memcpy(blank.text + 4, separator.data(), std::min<size_t>(separator.size(), 3));
+    CellTexts texts;
+    for (unsigned high = 0; high < 16; ++high)
+        for (unsigned low = 0; low < 16; ++low) {
+            CellText& t = texts[high << 4 | low];
+            t = blank;
+            std::memcpy(t.text, pair[high].letters, 2);
+            std::memcpy(t.text + 2, pair[low].letters, 2);
+            t.dashes = static_cast<uint8_t>(pair[high].dashes + pair[low].dashes);
+        }
+    return texts;
+}
+
+constexpr std::array<std::array<char, 2>, 100> kTwoDigits = [] {
+    std::array<std::array<char, 2>, 100> t{};
+    for (unsigned n = 0; n < 100; ++n) t[n] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    return t;
+}();
+
+// The fuse map's lines go out through one buffer a few kilobytes at a time.
+struct MapBuffer {
+    static constexpr size_t kChunk = 2048;
+    std::FILE* stream;
+    std::string text;
+    size_t used = 0;
+    MapBuffer(std::FILE* s, size_t longest_line) : stream(s), text(kChunk + longest_line + 1, '\0') {}
+    char* end() { return text.data() + used; }
+    void ended_at(char* at) {
+        used = static_cast<size_t>(at - text.data());
+        if (used >= kChunk) flush();
+    }
+    void flush() {
+        if (!used) return;
+        text[used] = '\0';
+        put(stream, text.data());
+        used = 0;
+    }
+};
+
+// The column header: the tens and the units of each column's number (from
+// 0), with a separator after each group.
+void put_column_header(MapBuffer& out, int16_t columns, int16_t group, const std::string& separator) {
+    for (int line = 0; line < 2; ++line) {
+        char* at = out.end();
+        std::memcpy(at, "\n     ", 6);
+        at += 6;
+        for (int16_t j = 1; j <= columns; ++j) {
+            const int index = j - 1;
+            if (index >= 100) {
+                const std::string digits = std::to_string(index);
+                *at++ = digits[static_cast<size_t>(line)];
+            } else if (line == 0) {
+                *at++ = index < 10 ? ' ' : static_cast<char>('0' + index / 10);
+            } else {
+                *at++ = static_cast<char>('0' + index % 10);
+            }
+            if (j % group == 0) {
+                std::memcpy(at, separator.data(), separator.size());
+                at += separator.size();
+            }
+        }
+        out.ended_at(at);
+    }
+}
+
+// The row number (from 0) left-justified in three places, then two blanks.
+char* put_row_number(char* at, int16_t number) {
+    if (number >= 0 && number <= 999) {
+        const unsigned n = static_cast<unsigned>(number);
+        std::memcpy(at, "     ", 5);
+        if (n < 10)
+            at[0] = static_cast<char>('0' + n);
+        else if (n < 100)
+            std::memcpy(at, kTwoDigits[n].data(), 2);
+        else {
+            at[0] = static_cast<char>('0' + n / 100);
+            std::memcpy(at + 1, kTwoDigits[n % 100].data(), 2);
+        }
+        return at + 5;
+    }
+    std::string text = std::to_string(number);
+    if (text.size() < 3) text.append(3 - text.size(), ' ');
+    text += "  ";
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// The cells of one fuse row with the separators of its groups (each of one
+// or two bytes of cells); returns the end of the text and adds the blown
+// cells to `dashes`.
+char* put_row_cells(char* at, const uint8_t* cells, size_t width, bool wide, const CellTexts& texts,
+                    size_t separator, unsigned& dashes) {
+    unsigned count = 0;
+    const size_t bytes = width / 4;
+    size_t b = 0;
+    if (wide) {
+        for (; b + 2 <= bytes; b += 2) {
+            const CellText& first = texts[cells[b]];
+            const CellText& second = texts[cells[b + 1]];
+            std::memcpy(at, &first, 8);
+            std::memcpy(at + 4, &second, 8);
+            at += 8 + separator;
+            count += first.dashes + second.dashes;
+        }
+    } else {
+        const size_t step = 4 + separator;
+        for (; b + 2 <= bytes; b += 2) {
+            const CellText& first = texts[cells[b]];
+            const CellText& second = texts[cells[b + 1]];
+            std::memcpy(at, &first, 8);
+            std::memcpy(at + step, &second, 8);
+            at += 2 * step;
+            count += first.dashes + second.dashes;
+        }
+        if (b < bytes) {
+            const CellText& t = texts[cells[b++]];
+            std::memcpy(at, &t, 8);
+            at += step;
+            count += t.dashes;
+        }
+    }
+    // The cells of a last group that is not whole.
+    for (size_t c = b * 4; c < width; ++c) {
+        const char letter = texts[cells[c >> 2]].text[c & 3u];
+        count += letter == '-';
+        *at++ = letter;
+    }
+    dashes += count;
+    return at;
+}
+
+}  // namespace
+
 int16_t list_fuse_map(std::FILE* stream, const CellMatrix* fuses, const CellMatrix* sharing) {
     if (!fuses) return 0;
     const int16_t columns = matrix_columns(fuses);
     const int16_t rows = matrix_rows(fuses);
     const int16_t group = columns > 51 ? 8 : 4;
     const std::string separator = columns > 59 ? " " : "  ";
-
-    std::string tens = "\n     ";
-    std::string units = "\n     ";
-    for (int16_t j = 1; j <= columns; ++j) {
-        int index = j - 1;
-        if (index >= 100) {
-            std::string digits = std::to_string(index);
-            tens += digits[0];
-            units += digits[1];
-        } else {
-            tens += index < 10 ? ' ' : static_cast<char>('0' + index / 10);
-            units += static_cast<char>('0' + index % 10);
-        }
-        if (j % group == 0) {
-            tens += separator;
-            units += separator;
-        }
-    }
-    put(stream, tens);
-    put(stream, units);
-    put(stream, "\n\n");
-
+    const size_t width = columns > 0 ? static_cast<size_t>(columns) : 0;
+    // A header line holds a separator after every group and six more
+    // characters; a row its number, its groups (the last move of a group
+    // reaching eight bytes), two sharing cells and the empty line that may
+    // follow it.
+    MapBuffer out(stream, 16 + width + width / 4 * 2 + 8);
+    const CellTexts texts = cell_texts(fuses, separator);
+    // The sharing cells come straight from the bytes of a sharing matrix of
+    // two columns, from the matrix cell by cell otherwise.
+    const int16_t sharing_rows = sharing ? matrix_rows(sharing) : 0;
+    const bool sharing_pairs = sharing && matrix_columns(sharing) == 2;
     int16_t blown = 0;
-    int16_t next_break = next_ordered(0);
-    std::string cells, line;
-    for (int16_t i = 1; i <= rows; ++i) {
-        // The row number left-justified in three places, then two blanks.
-        line = std::to_string(i - 1);
-        if (line.size() < 3) line.append(3 - line.size(), ' ');
-        line += "  ";
-        matrix_get_row(fuses, i, cells);
-        blown = static_cast<int16_t>(blown + std::count(cells.begin(), cells.end(), '-'));
-        // The groups go into the line in place: two appends a group cost
-        // more than the cells themselves.
-        const size_t width = static_cast<size_t>(group);
-        const size_t head = line.size();
-        line.resize(head + cells.size() + cells.size() / width * separator.size());
-        char* at = line.data() + head;
-        // Whole groups are of 4 or 8 cells and the separator of one or two
-        // blanks: copies of a known size are single moves.
-        const bool wide = width == 8;
-        const bool two_blanks = separator.size() == 2;
-        size_t start = 0;
-        for (; start + width <= cells.size(); start += width) {
-            if (wide) {
-                std::memcpy(at, cells.data() + start, 8);
-                at += 8;
-            } else {
-                std::memcpy(at, cells.data() + start, 4);
-                at += 4;
+    try {
+        put_column_header(out, columns, group, separator);
+        char* at = out.end();
+        *at++ = '\n';
+        *at++ = '\n';
+        out.ended_at(at);
+
+        int16_t next_break = next_ordered(0);
+        for (int16_t i = 1; i <= rows; ++i) {
+            at = put_row_number(out.end(), static_cast<int16_t>(i - 1));
+            unsigned dashes = 0;
+            at = put_row_cells(at, matrix_row_bytes(fuses, i), width, group == 8, texts, separator.size(), dashes);
+            char shared[2] = {' ', ' '};
+            if (i <= sharing_rows) {
+                if (sharing_pairs) {
+                    const unsigned byte = matrix_row_bytes(sharing, i)[0];
+                    shared[0] = sharing->alphabet[byte >> 6];
+                    shared[1] = sharing->alphabet[(byte >> 4) & 3u];
+                } else {
+                    shared[0] = matrix_get(sharing, i, 1);
+                    shared[1] = matrix_get(sharing, i, 2);
+                }
             }
-            if (two_blanks) {
-                std::memcpy(at, "  ", 2);
-                at += 2;
-            } else {
-                *at++ = ' ';
+            dashes += (shared[0] == '-') + (shared[1] == '-');
+            blown = static_cast<int16_t>(blown + static_cast<int16_t>(dashes));
+            at[0] = shared[0];
+            at[1] = shared[1];
+            at[2] = '\n';
+            at += 3;
+            if (next_break != 0 && i == next_break) {
+                *at++ = '\n';
+                next_break = next_ordered(next_break);
             }
+            out.ended_at(at);
         }
-        if (start < cells.size()) at = std::copy(cells.data() + start, cells.data() + cells.size(), at);
-        for (int16_t j = 1; j <= 2; ++j) {
-            char cell = sharing && i <= matrix_rows(sharing) ? matrix_get(sharing, i, j) : ' ';
-            if (cell == '-') ++blown;
-            line += cell;
-        }
-        line += '\n';
-        put(stream, line);
-        if (next_break != 0 && i == next_break) {
-            put(stream, "\n");
-            next_break = next_ordered(next_break);
-        }
+    } catch (...) {
+        // The lines before a fault go out as they did before it; a failed
+        // write was reported already.
+        if (out.used) std::fwrite(out.text.data(), 1, out.used, stream);
+        throw;
     }
+    out.flush();
     return blown;
 }
 
@@ -163,28 +309,37 @@ int16_t list_kind_table(std::FILE* stream) {
     if (!sfuse_first_entry()) return 0;
     const bool buried = sfuse_pin() > pins;
 
-    // The number heading, by position; positions outside 0..highest are
-    // dropped rather than written past the rows.
-    std::vector<std::string> at(static_cast<size_t>(highest) + 1);
+    // The number heading, by position (a NUL first digit marks a position
+    // without one); positions outside 0..highest are dropped rather than
+    // written past the rows.
+    std::vector<std::array<char, 2>> at(static_cast<size_t>(highest) + 1, {'\0', '\0'});
     std::vector<std::string> cells;
+    cells.reserve(at.size());  // mostly one entry a pin
     for (bool more = true; more; more = sfuse_next_entry()) {
         int16_t pin = sfuse_pin();
-        if (pin >= 0 && pin <= highest) at[pin] = two_digits(buried ? pin - pins : pin);
+        if (pin >= 0 && pin <= highest) {
+            const std::string number = two_digits(buried ? pin - pins : pin);
+            at[static_cast<size_t>(pin)] = {number[0], number[1]};
+        }
         cells.push_back(sfuse_cells());
     }
-    std::string first = buried ? "      BURIED NODES:          " : "      OUTPUT PINS:           ";
-    std::string second(29, ' ');
-    for (const std::string& number : at) {
-        if (number.empty()) continue;
-        first += number[0];
-        second += number[1];
-    }
-    put(stream, "\n" + first + "\n" + second);
+    std::string heading;
+    heading.reserve(64 + 2 * at.size());
+    heading = buried ? "\n      BURIED NODES:          " : "\n      OUTPUT PINS:           ";
+    for (const auto& number : at)
+        if (number[0]) heading += number[0];
+    heading += '\n';
+    heading.append(29, ' ');
+    for (const auto& number : at)
+        if (number[0]) heading += number[1];
+    put(stream, heading);
 
     const std::string label = special_fuse_label();
     int16_t blown = 0;
+    std::string lines, line;
+    line.reserve(cells.size());
     for (size_t k = 0;; ++k) {
-        std::string line;
+        line.clear();
         bool any = false;
         for (const std::string& c : cells) {
             char cell = k < c.size() ? c[k] : ' ';
@@ -193,9 +348,13 @@ int16_t list_kind_table(std::FILE* stream) {
         }
         if (!any) break;
         blown = static_cast<int16_t>(blown + count_blown(line));
-        put(stream, "\n    " + label + " " + line);
+        lines += "\n    ";
+        lines += label;
+        lines += ' ';
+        lines += line;
     }
-    put(stream, "\n");
+    lines += '\n';
+    put(stream, lines);
     return blown;
 }
 

@@ -79,6 +79,11 @@ TEST(CellMatrix, FaultsAreFatal) {
         {"set beyond the last column", [](CellMatrix* m) { matrix_set(m, 1, 6, 'X'); }},
         {"get column 0", [](CellMatrix* m) { matrix_get(m, 1, 0); }},
         {"get beyond the last row", [](CellMatrix* m) { matrix_get(m, 3, 5); }},
+        {"read row 0 whole", [](CellMatrix* m) { matrix_row_bytes(m, 0); }},
+        {"read beyond the last row whole", [](CellMatrix* m) {
+             std::string row;
+             matrix_get_row(m, 3, row);
+         }},
     };
     for (const auto& c : cases) {
         device_test::Env env;
@@ -97,8 +102,31 @@ TEST(CellMatrix, StoredIndexBeyondAShortAlphabetIsFatal) {
     m->cells[0] = 0xFF;  // index 3 in every cell; the alphabet has two
     testing::internal::CaptureStdout();
     EXPECT_THROW(matrix_get(m, 1, 2), MsgFatalJump);
-    testing::internal::GetCapturedStdout();
+    // A whole-row read faults at the first such cell.
+    m->cells[0] = 0x4C;  // indices 1, 0, 3, 0
+    EXPECT_THROW(matrix_row_bytes(m, 1), MsgFatalJump);
+    std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen.find("Fuse cell 1,3 outside"), std::string::npos) << screen;
     matrix_free(m);
+}
+
+// A fill other than the first letter is written into the first row and
+// repeated over the others: every row holds it, and the bits past the last
+// column stay clear.
+TEST(CellMatrix, AnotherFillReachesEveryRowAndNoPadBits) {
+    device_test::Env env;
+    for (int16_t columns : {1, 3, 4, 5, 44})
+        for (int16_t rows : {1, 2, 7}) {
+            CellMatrix* m = matrix_create(rows, columns, ' ', "X- 0");
+            for (int16_t r = 1; r <= rows; ++r) {
+                for (int16_t c = 1; c <= columns; ++c)
+                    ASSERT_EQ(matrix_get(m, r, c), ' ') << columns << " " << rows << " " << r << " " << c;
+                const size_t last = static_cast<size_t>(r * m->bytes_per_row - 1);
+                const int used = columns % 4;
+                EXPECT_EQ(m->cells[last] & (0xFF >> (2 * used)), 0) << columns << " " << r;
+            }
+            matrix_free(m);
+        }
 }
 
 TEST(CellMatrix, ImpossibleMatricesAreFatal4040) {

@@ -54,17 +54,8 @@ std::string transmission(const std::string& file) {
     return file.substr(stx, etx - stx + 1);
 }
 
-// Both checksums computed from the file's bytes, the way a programmer does.
-void expect_checksums_hold(const std::string& file, const std::string& what = "") {
-    std::string t = transmission(file);
-    ASSERT_FALSE(t.empty()) << what;
-    unsigned sum = 0;
-    for (unsigned char c : t) sum += c;
-    std::string after = file.substr(file.find('\x03') + 1);
-    char expected[8];
-    std::snprintf(expected, sizeof expected, "%04X\r\n", sum & 0xFFFF);
-    EXPECT_EQ(after, expected) << what;
-    // Fuse checksum over the L fields.
+// Every fuse digit of the L fields by its address.
+std::map<long, char> l_field_fuses(const std::string& t) {
     std::map<long, char> fuse;
     size_t pos = 0;
     while ((pos = t.find("\nL", pos)) != std::string::npos) {
@@ -76,6 +67,21 @@ void expect_checksums_hold(const std::string& file, const std::string& what = ""
         while (in >> c) fuse[address++] = c;
         pos = end;
     }
+    return fuse;
+}
+
+// Both checksums computed from the file's bytes, the way a programmer does.
+void expect_checksums_hold(const std::string& file, const std::string& what = "") {
+    std::string t = transmission(file);
+    ASSERT_FALSE(t.empty()) << what;
+    unsigned sum = 0;
+    for (unsigned char c : t) sum += c;
+    std::string after = file.substr(file.find('\x03') + 1);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04X\r\n", sum & 0xFFFF);
+    EXPECT_EQ(after, expected) << what;
+    // Fuse checksum over the L fields.
+    const std::map<long, char> fuse = l_field_fuses(t);
     unsigned checksum = 0;
     for (const auto& [address, c] : fuse)
         if (c == '1') checksum += 1u << (address % 8);
@@ -192,6 +198,58 @@ TEST(JedecWriter, FuseAddressesAndRowWraps) {
         EXPECT_NE(file.find(c.expect), std::string::npos) << c.columns << "\n" << file;
         expect_checksums_hold(file);
     }
+}
+
+// Rows of widths that end inside a byte of cells (so that rows start at
+// every bit of a checksum byte), of a real device's width, and wide enough
+// to wrap, with every letter of the alphabet in them, in arrays large
+// enough to fill the writer's buffer more than once.
+TEST(JedecWriter, EveryCellAndBothChecksumsHoldForAnyRowWidth) {
+    struct Case {
+        int columns, rows;
+    };
+    const Case cases[] = {{5, 120}, {7, 9}, {44, 132}, {66, 40}, {130, 5}};
+    const char letters[] = "X- 0";
+    for (const auto& c : cases) {
+        Env env;
+        ASSERT_EQ(env.load(pdf_text({wide_device(c.columns, c.rows)}), "W"), DEVICE_LOADED) << c.columns;
+        CellMatrix* fuses = matrix_create(static_cast<int16_t>(c.rows), static_cast<int16_t>(c.columns), 'X', "X- 0");
+        for (int16_t r = 1; r <= c.rows; ++r)
+            for (int16_t col = 1; col <= c.columns; ++col)
+                matrix_set(fuses, r, col, letters[(r * 7 + col * 3 + r * col) % 11 % 4]);
+        std::string file = write_file(env, fuses, "C", "W");
+        const std::map<long, char> fuse = l_field_fuses(transmission(file));
+        ASSERT_EQ(fuse.size(), static_cast<size_t>(c.columns * c.rows)) << c.columns;
+        for (const auto& [address, digit] : fuse) {
+            const char cell = matrix_get(fuses, static_cast<int16_t>(address / c.columns + 1),
+                                         static_cast<int16_t>(address % c.columns + 1));
+            ASSERT_EQ(digit, cell == 'X' ? '0' : '1') << c.columns << " fuse " << address;
+        }
+        matrix_free(fuses);
+        expect_checksums_hold(file, std::to_string(c.columns));
+    }
+}
+
+// A device with more rows than the matrix: the rows before the fault are in
+// the file as they were written.
+TEST(JedecWriter, RowsBeforeACellFaultAreWritten) {
+    Env env;
+    ASSERT_EQ(env.load(pdf_text({device_test::small_device()}), "T4"), DEVICE_LOADED);
+    CellMatrix* fuses = matrix_create(2, 8, 'X', "X- 0");
+    matrix_set(fuses, 2, 8, '-');
+    std::string path = env.root.root() + "/OUT.JED";
+    JedecJob job;
+    job.stream = dos_fopen(path, "w");
+    job.file_name = path;
+    job.fuses = fuses;
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(write_jedec(job), MsgFatalJump);
+    std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen.find("Fuse cell 3,1 outside the fuse array"), std::string::npos) << screen;
+    std::fclose(job.stream);
+    matrix_free(fuses);
+    const std::string file = vantor_test::read_file(path);
+    EXPECT_EQ(file.substr(file.find("G0*F0*")), "G0*F0*\r\nL0000 00000000*\r\nL0008 00000001*\r\n");
 }
 
 TEST(JedecWriter, SpecialFusesFollowTheArray) {

@@ -76,6 +76,46 @@ TEST_F(ListingTest, SharingColumnsFollowEachRowAndCount) {
     matrix_free(sharing);
 }
 
+// The fuse rows of widths whose last group is whole or not, in groups of
+// four and of eight with one or two blanks between, against the rows made
+// cell by cell; enough rows to fill the writer's buffer more than once.
+TEST_F(ListingTest, FuseRowsMatchTheirCellsForEveryGroupForm) {
+    const char letters[] = "X- 0";
+    for (int16_t columns : {1, 6, 44, 45, 54, 60, 62, 66}) {
+        const int16_t rows = 50;
+        CellMatrix* fuses = matrix_create(rows, columns, 'X', "X- 0");
+        CellMatrix* sharing = matrix_create(rows, 2, ' ', "X- 0");
+        for (int16_t r = 1; r <= rows; ++r) {
+            for (int16_t c = 1; c <= columns; ++c) matrix_set(fuses, r, c, letters[(r * 5 + c * 3 + r * c) % 7 % 4]);
+            matrix_set(sharing, r, static_cast<int16_t>(r % 2 + 1), r % 3 ? '-' : 'X');
+        }
+        const int group = columns > 51 ? 8 : 4;
+        const std::string separator = columns > 59 ? " " : "  ";
+        std::string expected = "\n\n";
+        int16_t expected_blown = 0;
+        for (int16_t r = 1; r <= rows; ++r) {
+            std::string number = std::to_string(r - 1);
+            expected += number + std::string(5 - number.size(), ' ');
+            for (int16_t c = 1; c <= columns; ++c) {
+                expected += matrix_get(fuses, r, c);
+                if (c % group == 0) expected += separator;
+            }
+            expected += matrix_get(sharing, r, 1);
+            expected += matrix_get(sharing, r, 2);
+            expected += '\n';
+        }
+        for (char ch : expected) expected_blown = static_cast<int16_t>(expected_blown + (ch == '-'));
+        int16_t blown = 0;
+        std::string text = written([&](std::FILE* s) { return list_fuse_map(s, fuses, sharing); }, &blown);
+        const size_t rows_start = text.find("\n\n");
+        ASSERT_NE(rows_start, std::string::npos) << columns;
+        EXPECT_EQ(text.substr(rows_start), expected) << columns;
+        EXPECT_EQ(blown, expected_blown) << columns;
+        matrix_free(fuses);
+        matrix_free(sharing);
+    }
+}
+
 TEST_F(ListingTest, TableFormPrintsOneCellLinePerCell) {
     sfuse_use_kind(0);
     sfuse_add(33, "X-", 7);
