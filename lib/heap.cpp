@@ -641,7 +641,13 @@ namespace {
 void* calloc_aligned(uint16_t count, uint16_t size, uint16_t alignment, uint16_t padded, bool* padded_taken) {
     *padded_taken = false;
     HeapState& h = heap();
-    auto unaligned = [alignment](const void* q) { return reinterpret_cast<uintptr_t>(q) % alignment != 0; };
+    // Alignments are powers of two (a division is dear on every allocation).
+    const uintptr_t low_bits = static_cast<uintptr_t>(alignment) - 1;
+    const bool power_of_two = alignment != 0 && (alignment & low_bits) == 0;
+    auto unaligned = [alignment, low_bits, power_of_two](const void* q) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(q);
+        return power_of_two ? (at & low_bits) != 0 : at % alignment != 0;
+    };
     if (h.flags == 0 && !choice_observer && padded != 0 && alignment > 1) {
         ++h.operations;
         ++h.allocations;
