@@ -71,17 +71,21 @@ struct TableText {
 
 // The file as it stands on disk: which file, its size and its time. A
 // lookup reads it only when this differs from the last read.
-std::string file_identity(const std::string& name) {
-    const std::string path = dos_resolve_path(data_file_path(name));
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return "";
-    return path + '|' + std::to_string(st.st_dev) + '|' + std::to_string(st.st_ino) + '|' +
-           std::to_string(st.st_size) + '|' + std::to_string(st.st_mtim.tv_sec) + '.' +
-           std::to_string(st.st_mtim.tv_nsec);
-}
+struct FileIdentity {
+    bool known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified = {};
+
+    bool same(const FileIdentity& o) const {
+        return known && o.known && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
 
 struct TableCache {
-    std::string identity;
+    FileIdentity identity;
     std::string text;
     uint64_t generation = 0;  // counts the texts read, so parsed forms know when they are stale
 };
@@ -91,16 +95,61 @@ TableCache& cache() {
     return *c;
 }
 
+// The file's text as the text layer reads it: nothing from the first Ctrl-Z
+// on, and the CR of each CR LF dropped (a CR alone stays). The file is read
+// as bytes, straight into the string, and translated there.
+std::string read_text(std::FILE* f, size_t size_hint) {
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    std::string text;
+    size_t chunk = size_hint + 1;  // one more, to see the end in the first read
+    for (;;) {
+        const size_t at = text.size();
+        text.resize(at + chunk);
+        const size_t n = std::fread(text.data() + at, 1, chunk, f);
+        text.resize(at + n);
+        if (n < chunk) break;
+        chunk = std::max<size_t>(chunk, 8192);
+    }
+    if (const void* z = std::memchr(text.data(), 0x1A, text.size()))
+        text.resize(static_cast<size_t>(static_cast<const char*>(z) - text.data()));
+    const void* cr = std::memchr(text.data(), '\r', text.size());
+    if (!cr) return text;
+    char* out = text.data() + (static_cast<const char*>(cr) - text.data());
+    const char* end = text.data() + text.size();
+    // From each CR to the next: the run is kept, the CR too unless an LF follows.
+    for (const char* in = out; in < end;) {
+        const char* run = in + 1 < end && in[1] == '\n' ? in + 1 : in;
+        const void* next = std::memchr(in + 1, '\r', static_cast<size_t>(end - (in + 1)));
+        const char* stop = next ? static_cast<const char*>(next) : end;
+        std::memmove(out, run, static_cast<size_t>(stop - run));
+        out += stop - run;
+        in = stop;
+    }
+    text.resize(static_cast<size_t>(out - text.data()));
+    return text;
+}
+
 // The device tables file, read from disk once a run: every lookup opens it
 // as before (so that a missing file or a failed open is seen each time) but
 // takes the text read last when the file has not changed since.
 bool read_table(TableText& t) {
-    std::FILE* f = data_file_open(kDeviceFile);
+    std::FILE* f = data_file_open(kDeviceFile, "rb");
     if (!f) return false;
+    struct stat st;
+    FileIdentity identity;
+    identity.known = ::fstat(::fileno(f), &st) == 0;  // else the file is read every time
+    if (identity.known && S_ISDIR(st.st_mode)) {
+        std::fclose(f);  // the text layer opens no directory
+        return false;
+    }
+    if (!identity.known) st = {};
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    identity.size = st.st_size;
+    identity.modified = st.st_mtim;
     TableCache& c = cache();
-    const std::string identity = file_identity(kDeviceFile);
-    if (identity.empty() || identity != c.identity) {
-        c.text = dos_read_rest(f);
+    if (!identity.same(c.identity)) {
+        c.text = read_text(f, st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
         c.identity = identity;
         ++c.generation;
     }
@@ -125,36 +174,45 @@ int number_of(std::string_view s) {
 
 int count_of(std::string_view s) { return is_number_text(s) ? number_of(s) : 0; }
 
-// A device row as the searches see it: its 15 fields as views of the text,
-// and where the lists it announces begin. Only the row a search keeps is
-// read into a DeviceEntry.
+// A device row as the searches see it: its number and name fields as views of
+// the text, and where the lists it announces begin. Only the row a search
+// keeps is read into a DeviceEntry.
 struct Row {
     std::string_view line;
-    std::array<std::string_view, 15> fields;
+    std::string_view number, name;  // fields 1 and 2
     size_t lists_at = 0;
     bool bad = false;  // a field or a list past its limit: the row matches nothing
 };
 
-// Splits a device row into its 15 fields and reads the lines its fields
-// announce, into `entry` when one is given. The lists are read even for a
-// bad row, so that they are never taken for device rows.
+// The blanks of the C locale's isspace.
+constexpr std::array<bool, 256> kBlank = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[c] = true;
+    return t;
+}();
+
+// Splits a device row into its 15 fields (empty past the last) and reads the
+// lines its fields announce, into `entry` when one is given. The lists are
+// read even for a bad row, so that they are never taken for device rows.
 Row read_row(std::string_view line, TableText& t, DeviceEntry* entry) {
     Row row;
     row.line = line;
     row.lists_at = t.at;
-    size_t i = 0;
-    // The blanks of the C locale's isspace, tested inline: every row of the
-    // file is split on each run.
-    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::array<std::string_view, 15> f;
+    // Every row of the file is split on each run.
+    const char* p = line.data();
+    const char* const end = p + line.size();
     for (int field = 0; field < 15; ++field) {
-        while (i < line.size() && blank(line[i])) ++i;
-        size_t start = i;
-        while (i < line.size() && !blank(line[i])) ++i;
-        if (static_cast<int>(i - start) > kDevFieldLimits[field]) row.bad = true;
-        row.fields[static_cast<size_t>(field)] = line.substr(start, i - start);
-        if (entry) entry->fields[static_cast<size_t>(field)].assign(line, start, i - start);
+        while (p < end && kBlank[static_cast<unsigned char>(*p)]) ++p;
+        const char* start = p;
+        while (p < end && !kBlank[static_cast<unsigned char>(*p)]) ++p;
+        if (p - start > kDevFieldLimits[field]) row.bad = true;
+        f[static_cast<size_t>(field)] = std::string_view(start, static_cast<size_t>(p - start));
     }
-    const auto& f = row.fields;
+    row.number = f[0];
+    row.name = f[1];
+    if (entry)
+        for (size_t k = 0; k < 15; ++k) entry->fields[k].assign(f[k]);
     int numbers_read = 0;
     bool broken = false;
     // Each list entry is `width` numbers, stored into the lists of `entry`
@@ -223,10 +281,11 @@ ParsedRows& parsed_rows(const TableText& t) {
     p->generation = cache().generation;
     p->started = true;
     p->text = t;
-    // No more rows than lines: the split rows are never moved by a growth.
-    p->rows.reserve(static_cast<size_t>(std::count(t.text.begin(), t.text.end(), '\n')) + 1);
-    std::string line;
-    while (p->text.line(line)) {
+    // A row and the line of its name take some 60 characters: room for the
+    // rows of most files without a move.
+    p->rows.reserve(t.text.size() / 48 + 16);
+    std::string_view line;
+    while (p->text.line_view(line)) {
         if (!line.empty() && line[0] == '#') {
             p->opened = true;
             break;
@@ -236,7 +295,7 @@ ParsedRows& parsed_rows(const TableText& t) {
         p->complete = true;
         return *p;
     }
-    p->text.line(line);  // the heading line of the section
+    p->text.line_view(line);  // the heading line of the section
     return *p;
 }
 
@@ -249,7 +308,7 @@ template <class Match> int16_t find_device(Match matches) {
     if (!p.opened) return DEV_NOT_FOUND;
     for (size_t i = 0; i < p.rows.size() || p.more(); ++i) {
         const Row& row = p.rows[i];
-        if (!row.bad && matches(row.fields)) {
+        if (!row.bad && matches(row)) {
             kept() = p.entry_of(row);
             return DEV_FOUND;
         }
@@ -290,14 +349,14 @@ std::FILE* data_file_open(const std::string& name, const char* mode) {
 }
 
 int16_t dev_find_by_number(int16_t number) {
-    return find_device([number](const std::array<std::string_view, 15>& f) {
-        return is_number_text(f[0]) && static_cast<int16_t>(number_of(f[0])) == number;
+    return find_device([number](const Row& row) {
+        return is_number_text(row.number) && static_cast<int16_t>(number_of(row.number)) == number;
     });
 }
 
 int16_t dev_find_by_name(const std::string& name) {
-    return find_device([&name](const std::array<std::string_view, 15>& f) {
-        return f[1].size() == name.size() && ::strncasecmp(f[1].data(), name.data(), name.size()) == 0;
+    return find_device([&name](const Row& row) {
+        return row.name.size() == name.size() && ::strncasecmp(row.name.data(), name.data(), name.size()) == 0;
     });
 }
 
