@@ -2,12 +2,17 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,7 +91,8 @@ struct FileIdentity {
 
 struct TableCache {
     FileIdentity identity;
-    std::string text;
+    std::unique_ptr<char[]> text;
+    size_t text_size = 0;
     uint64_t generation = 0;  // counts the texts read, so parsed forms know when they are stale
 };
 
@@ -97,25 +103,33 @@ TableCache& cache() {
 
 // The file's text as the text layer reads it: nothing from the first Ctrl-Z
 // on, and the CR of each CR LF dropped (a CR alone stays). The file is read
-// as bytes, straight into the string, and translated there.
-std::string read_text(std::FILE* f, size_t size_hint) {
+// as bytes, straight into a buffer that nothing clears first, and translated
+// there.
+struct TableBytes {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
+
+TableBytes read_text(std::FILE* f, size_t size_hint) {
     std::setvbuf(f, nullptr, _IONBF, 0);
-    std::string text;
-    size_t chunk = size_hint + 1;  // one more, to see the end in the first read
+    TableBytes t;
+    size_t capacity = size_hint + 1;  // one more, to see the end in the first read
+    t.bytes = std::make_unique_for_overwrite<char[]>(capacity);
     for (;;) {
-        const size_t at = text.size();
-        text.resize(at + chunk);
-        const size_t n = std::fread(text.data() + at, 1, chunk, f);
-        text.resize(at + n);
-        if (n < chunk) break;
-        chunk = std::max<size_t>(chunk, 8192);
+        t.size += std::fread(t.bytes.get() + t.size, 1, capacity - t.size, f);
+        if (t.size < capacity) break;
+        // The file grew since its size was taken.
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+        std::memcpy(larger.get(), t.bytes.get(), t.size);
+        t.bytes = std::move(larger);
+        capacity *= 2;
     }
-    if (const void* z = std::memchr(text.data(), 0x1A, text.size()))
-        text.resize(static_cast<size_t>(static_cast<const char*>(z) - text.data()));
-    const void* cr = std::memchr(text.data(), '\r', text.size());
-    if (!cr) return text;
-    char* out = text.data() + (static_cast<const char*>(cr) - text.data());
-    const char* end = text.data() + text.size();
+    char* const text = t.bytes.get();
+    if (const void* z = std::memchr(text, 0x1A, t.size)) t.size = static_cast<size_t>(static_cast<const char*>(z) - text);
+    const void* cr = std::memchr(text, '\r', t.size);
+    if (!cr) return t;
+    char* out = static_cast<char*>(const_cast<void*>(cr));
+    const char* end = text + t.size;
     // From each CR to the next: the run is kept, the CR too unless an LF follows.
     for (const char* in = out; in < end;) {
         const char* run = in + 1 < end && in[1] == '\n' ? in + 1 : in;
@@ -125,8 +139,8 @@ std::string read_text(std::FILE* f, size_t size_hint) {
         out += stop - run;
         in = stop;
     }
-    text.resize(static_cast<size_t>(out - text.data()));
-    return text;
+    t.size = static_cast<size_t>(out - text);
+    return t;
 }
 
 // The device tables file, read from disk once a run: every lookup opens it
@@ -149,12 +163,14 @@ bool read_table(TableText& t) {
     identity.modified = st.st_mtim;
     TableCache& c = cache();
     if (!identity.same(c.identity)) {
-        c.text = read_text(f, st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+        TableBytes read = read_text(f, st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+        c.text = std::move(read.bytes);
+        c.text_size = read.size;
         c.identity = identity;
         ++c.generation;
     }
     std::fclose(f);
-    t.text = c.text;
+    t.text = std::string_view(c.text.get(), c.text_size);
     return true;
 }
 
@@ -172,7 +188,10 @@ int number_of(std::string_view s) {
     return v;
 }
 
-int count_of(std::string_view s) { return is_number_text(s) ? number_of(s) : 0; }
+int count_of(std::string_view s) {
+    if (s.size() == 1) return s[0] >= '0' && s[0] <= '9' ? s[0] - '0' : 0;  // the usual "0"
+    return is_number_text(s) ? number_of(s) : 0;
+}
 
 // A device row as the searches see it: its number and name fields as views of
 // the text, and where the lists it announces begin. Only the row a search
@@ -191,28 +210,80 @@ constexpr std::array<bool, 256> kBlank = [] {
     return t;
 }();
 
-// Splits a device row into its 15 fields (empty past the last) and reads the
-// lines its fields announce, into `entry` when one is given. The lists are
-// read even for a bad row, so that they are never taken for device rows.
+// Bit i set when byte i of the 64 at p is not a blank.
+uint64_t nonblank_mask(const unsigned char* p) {
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(9), span = _mm_set1_epi8(4), space = _mm_set1_epi8(' ');
+    uint64_t blank = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i from_tab = _mm_sub_epi8(v, low);  // TAB to CR become 0 to 4
+        const __m128i in_range = _mm_cmpeq_epi8(_mm_min_epu8(from_tab, span), from_tab);
+        const __m128i is_blank = _mm_or_si128(in_range, _mm_cmpeq_epi8(v, space));
+        blank |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(is_blank))) << (16 * k);
+    }
+    return ~blank;
+#else
+    uint64_t nonblank = 0;
+    for (int i = 0; i < 64; ++i) nonblank |= static_cast<uint64_t>(!kBlank[p[i]]) << i;
+    return nonblank;
+#endif
+}
+
+// Splits a device row into its 15 fields (empty past the last): 64 bytes at
+// a time, the fields' starts and ends found as the edges of a mask of the
+// bytes that are not blanks (every row of the file is split on each run).
+void split_row(std::string_view line, std::array<std::string_view, 15>& f) {
+    const auto* const text = reinterpret_cast<const unsigned char*>(line.data());
+    const size_t size = line.size();
+    // Room for the 15 fields and the edges of the 64 bytes that reach them.
+    uint32_t starts[15 + 33], ends[15 + 33];
+    int started = 0, ended = 0;
+    uint64_t carry = 0;  // the byte before the 64 is not a blank
+    for (size_t base = 0; base < size && ended < 15; base += 64) {
+        uint64_t nonblank;
+        if (size - base >= 64) {
+            nonblank = nonblank_mask(text + base);
+        } else {
+            unsigned char tail[64];  // the row's last bytes, and blanks behind them
+            std::memset(tail, ' ', sizeof tail);
+            std::memcpy(tail, text + base, size - base);
+            nonblank = nonblank_mask(tail);
+        }
+        const uint64_t before = (nonblank << 1) | carry;
+        uint64_t first = nonblank & ~before, past = ~nonblank & before;
+        carry = nonblank >> 63;
+        const auto at = static_cast<uint32_t>(base);
+        for (; first; first &= first - 1) starts[started++] = at + static_cast<uint32_t>(std::countr_zero(first));
+        for (; past; past &= past - 1) ends[ended++] = at + static_cast<uint32_t>(std::countr_zero(past));
+        started = std::min(started, 15);
+        ended = std::min(ended, 15);
+    }
+    if (ended < started) ends[ended++] = static_cast<uint32_t>(size);  // the last field runs to the row's end
+    const char* const data = line.data();
+    for (int k = 0; k < started; ++k) f[static_cast<size_t>(k)] = std::string_view(data + starts[k], ends[k] - starts[k]);
+    for (int k = started; k < 15; ++k) f[static_cast<size_t>(k)] = std::string_view(data + size, 0);
+}
+
+// Splits a device row and reads the lines its fields announce, into `entry`
+// when one is given. The lists are read even for a bad row, so that they are
+// never taken for device rows.
 Row read_row(std::string_view line, TableText& t, DeviceEntry* entry) {
     Row row;
     row.line = line;
     row.lists_at = t.at;
     std::array<std::string_view, 15> f;
-    // Every row of the file is split on each run.
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    for (int field = 0; field < 15; ++field) {
-        while (p < end && kBlank[static_cast<unsigned char>(*p)]) ++p;
-        const char* start = p;
-        while (p < end && !kBlank[static_cast<unsigned char>(*p)]) ++p;
-        if (p - start > kDevFieldLimits[field]) row.bad = true;
-        f[static_cast<size_t>(field)] = std::string_view(start, static_cast<size_t>(p - start));
-    }
+    split_row(line, f);
+    for (size_t k = 0; k < 15; ++k)
+        if (f[k].size() > static_cast<size_t>(kDevFieldLimits[k])) row.bad = true;
     row.number = f[0];
     row.name = f[1];
     if (entry)
         for (size_t k = 0; k < 15; ++k) entry->fields[k].assign(f[k]);
+    const bool lists = f[12] == "YES";
+    const int firsts = lists ? count_of(f[9]) : 0, seconds = lists ? count_of(f[10]) : 0;
+    const int triples = count_of(f[13]), pairs = count_of(f[14]);
+    if ((firsts | seconds | triples | pairs) == 0) return row;  // most rows announce nothing
     int numbers_read = 0;
     bool broken = false;
     // Each list entry is `width` numbers, stored into the lists of `entry`
@@ -233,13 +304,11 @@ Row read_row(std::string_view line, TableText& t, DeviceEntry* entry) {
             }
         }
     };
-    if (f[12] == "YES") {
-        read_into(count_of(f[9]), {&DeviceEntry::first_pins}, kDevMaxPinList);
-        read_into(count_of(f[10]), {&DeviceEntry::second_pins}, kDevMaxPinList);
-    }
-    read_into(count_of(f[13]), {&DeviceEntry::triple_first, &DeviceEntry::triple_second, &DeviceEntry::triple_third},
+    read_into(firsts, {&DeviceEntry::first_pins}, kDevMaxPinList);
+    read_into(seconds, {&DeviceEntry::second_pins}, kDevMaxPinList);
+    read_into(triples, {&DeviceEntry::triple_first, &DeviceEntry::triple_second, &DeviceEntry::triple_third},
               kDevMaxTriples);
-    read_into(count_of(f[14]), {&DeviceEntry::pair_first, &DeviceEntry::pair_second}, kDevMaxPairs);
+    read_into(pairs, {&DeviceEntry::pair_first, &DeviceEntry::pair_second}, kDevMaxPairs);
     if (numbers_read > 0) t.skip_rest_of_line();
     return row;
 }
