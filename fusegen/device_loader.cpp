@@ -17,6 +17,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "fusegen/device_pins.h"
 #include "fusegen/device_properties.h"
 #include "lib/device_table.h"
@@ -151,7 +155,7 @@ bool pdf_pass_line() {
     }
 }
 
-int32_t pdf_read_number(int32_t low, int32_t high) {
+int32_t pdf_read_number_by_bytes(int32_t low, int32_t high) {
     int c = pdf_skip_space();
     bool negative = false;
     if (c == '-' || c == '+') {
@@ -169,6 +173,33 @@ int32_t pdf_read_number(int32_t low, int32_t high) {
     if (negative) value = -value;
     if (value < low || value > high) throw PdfFormatError{};
     return static_cast<int32_t>(value);
+}
+
+// A number, as "%d" reads it: read straight from the block when the block
+// holds it and the byte behind it, else a byte at a time.
+int32_t pdf_read_number(int32_t low, int32_t high) {
+    PdfStream& s = *g_load.in;
+    const unsigned char* p = s.at;
+    const unsigned char* const stop = s.stop;
+    while (p < stop && pdf_blank(*p)) ++p;
+    if (p < stop) {
+        bool negative = false;
+        if (*p == '-' || *p == '+') negative = *p++ == '-';
+        const unsigned char* digits = p;
+        int64_t value = 0;
+        while (p < stop && pdf_digit(*p)) {
+            value = value * 10 + (*p++ - '0');
+            if (value > 2147483648LL) throw PdfFormatError{};
+        }
+        if (p < stop) {
+            if (p == digits) throw PdfFormatError{};
+            s.at = p;
+            if (negative) value = -value;
+            if (value < low || value > high) throw PdfFormatError{};
+            return static_cast<int32_t>(value);
+        }
+    }
+    return pdf_read_number_by_bytes(low, high);
 }
 
 std::string pdf_read_word() {
@@ -270,13 +301,34 @@ MacrocellRecord* loading_macrocell(int16_t number) {
 
 // --- directory and header ---
 
-// Counts the LFs a block at a time: the description of a device late in the
-// file lies hundreds of lines in.
+#if defined(__SSE2__)
+// The LFs among the 64 bytes at p.
+int pdf_count_lfs(const unsigned char* p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i count = _mm_setzero_si128();  // per byte, 0 to 4
+    for (int k = 0; k < 4; ++k)
+        count = _mm_sub_epi8(count, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), lf));
+    const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+}
+#endif
+
+// Counts the LFs in bulk: the description of a device late in the file lies
+// hundreds of lines in. Runs of 64 bytes that end before the target line are
+// counted whole; the lines that reach it are passed one by one.
 void pdf_skip_to_line(int32_t target) {
     PdfStream& s = *g_load.in;
     int32_t line = g_load.line;
     while (line < target) {
         const unsigned char* p = s.at;
+#if defined(__SSE2__)
+        while (s.stop - p >= 64) {
+            const int n = pdf_count_lfs(p);
+            if (line + n >= target) break;
+            line += n;
+            p += 64;
+        }
+#endif
         while (line < target) {
             const void* lf = std::memchr(p, '\n', static_cast<size_t>(s.stop - p));
             if (!lf) break;
