@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #if defined(__SSE2__)
@@ -776,16 +777,16 @@ void read_macrocells() {
     pdf_skip_numbers(pdf_read_count());
     int16_t previous_index = 0;
     std::vector<MacrocellRecord> cells;
+    cells.reserve(static_cast<size_t>(g_load.macrocell_table_count));
     for (int16_t i = 0; i < g_load.macrocell_table_count; ++i) {
-        MacrocellRecord m;
+        MacrocellRecord& m = cells.emplace_back();
         m.number = static_cast<int16_t>(g_load.macrocell_numbers[i]);
         // Bank fuse groups are filled while the lines are read, so the
         // record must already hold the macrocells read so far.
         read_macrocell_line(m, previous_index);
-        cells.push_back(m);
     }
     // The list runs from the last macrocell line of the file to the first.
-    r->macrocells.assign(cells.rbegin(), cells.rend());
+    r->macrocells.assign(std::make_move_iterator(cells.rbegin()), std::make_move_iterator(cells.rend()));
     read_shared_fuses();
     read_special_tables();
     if (bad_item) throw PdfFormatError{};
