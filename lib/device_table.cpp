@@ -230,14 +230,25 @@ uint64_t nonblank_mask(const unsigned char* p) {
 #endif
 }
 
-// Splits a device row into its 15 fields (empty past the last): 64 bytes at
-// a time, the fields' starts and ends found as the edges of a mask of the
-// bytes that are not blanks (every row of the file is split on each run).
-void split_row(std::string_view line, std::array<std::string_view, 15>& f) {
+// Where the fields of a row lie: the first `count` of its 15 fields are from
+// start to end, the others are empty.
+struct RowFields {
+    uint32_t start[15 + 33], end[15 + 33];  // room for the edges of the 64 bytes that reach the 15th
+    int count = 0;
+
+    std::string_view view(std::string_view line, int k) const {
+        return k < count ? std::string_view(line.data() + start[k], end[k] - start[k])
+                         : std::string_view(line.data() + line.size(), 0);
+    }
+    uint32_t size(int k) const { return k < count ? end[k] - start[k] : 0; }
+};
+
+// Splits a device row into its fields: 64 bytes at a time, the fields'
+// starts and ends found as the edges of a mask of the bytes that are not
+// blanks (every row of the file is split on each run).
+void split_row(std::string_view line, RowFields& f) {
     const auto* const text = reinterpret_cast<const unsigned char*>(line.data());
     const size_t size = line.size();
-    // Room for the 15 fields and the edges of the 64 bytes that reach them.
-    uint32_t starts[15 + 33], ends[15 + 33];
     int started = 0, ended = 0;
     uint64_t carry = 0;  // the byte before the 64 is not a blank
     for (size_t base = 0; base < size && ended < 15; base += 64) {
@@ -254,15 +265,13 @@ void split_row(std::string_view line, std::array<std::string_view, 15>& f) {
         uint64_t first = nonblank & ~before, past = ~nonblank & before;
         carry = nonblank >> 63;
         const auto at = static_cast<uint32_t>(base);
-        for (; first; first &= first - 1) starts[started++] = at + static_cast<uint32_t>(std::countr_zero(first));
-        for (; past; past &= past - 1) ends[ended++] = at + static_cast<uint32_t>(std::countr_zero(past));
+        for (; first; first &= first - 1) f.start[started++] = at + static_cast<uint32_t>(std::countr_zero(first));
+        for (; past; past &= past - 1) f.end[ended++] = at + static_cast<uint32_t>(std::countr_zero(past));
         started = std::min(started, 15);
         ended = std::min(ended, 15);
     }
-    if (ended < started) ends[ended++] = static_cast<uint32_t>(size);  // the last field runs to the row's end
-    const char* const data = line.data();
-    for (int k = 0; k < started; ++k) f[static_cast<size_t>(k)] = std::string_view(data + starts[k], ends[k] - starts[k]);
-    for (int k = started; k < 15; ++k) f[static_cast<size_t>(k)] = std::string_view(data + size, 0);
+    if (ended < started) f.end[ended++] = static_cast<uint32_t>(size);  // the last field runs to the row's end
+    f.count = started;
 }
 
 // Splits a device row and reads the lines its fields announce, into `entry`
@@ -272,17 +281,18 @@ Row read_row(std::string_view line, TableText& t, DeviceEntry* entry) {
     Row row;
     row.line = line;
     row.lists_at = t.at;
-    std::array<std::string_view, 15> f;
-    split_row(line, f);
-    for (size_t k = 0; k < 15; ++k)
-        if (f[k].size() > static_cast<size_t>(kDevFieldLimits[k])) row.bad = true;
-    row.number = f[0];
-    row.name = f[1];
+    RowFields fields;
+    split_row(line, fields);
+    for (int k = 0; k < fields.count; ++k)
+        if (fields.size(k) > static_cast<uint32_t>(kDevFieldLimits[k])) row.bad = true;
+    row.number = fields.view(line, 0);
+    row.name = fields.view(line, 1);
     if (entry)
-        for (size_t k = 0; k < 15; ++k) entry->fields[k].assign(f[k]);
-    const bool lists = f[12] == "YES";
-    const int firsts = lists ? count_of(f[9]) : 0, seconds = lists ? count_of(f[10]) : 0;
-    const int triples = count_of(f[13]), pairs = count_of(f[14]);
+        for (int k = 0; k < 15; ++k) entry->fields[static_cast<size_t>(k)].assign(fields.view(line, k));
+    auto f = [&](int k) { return fields.view(line, k); };
+    const bool lists = f(12) == "YES";
+    const int firsts = lists ? count_of(f(9)) : 0, seconds = lists ? count_of(f(10)) : 0;
+    const int triples = count_of(f(13)), pairs = count_of(f(14));
     if ((firsts | seconds | triples | pairs) == 0) return row;  // most rows announce nothing
     int numbers_read = 0;
     bool broken = false;
