@@ -922,7 +922,7 @@ static DeviceHandle read_device_record(std::string& name) {
         handle.result = DEVICE_NO_FILE;
         return handle;
     }
-    static PdfStream stream;
+    PdfStream stream;  // on the stack, whose pages are mostly in use already
     stream.open(file);
     g_load.in = &stream;
     g_load.line = 1;
