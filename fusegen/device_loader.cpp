@@ -11,6 +11,7 @@
 #include "fusegen/device_loader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -131,8 +132,13 @@ inline int pdf_getc() {
 // Gives back the character just read (never EOF): it is still in the block.
 inline void pdf_ungetc() { --g_load.in->at; }
 
-// The blanks of the C locale's isspace.
-inline bool pdf_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The blanks of the C locale's isspace, for a character or EOF and for a byte.
+constexpr bool pdf_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr std::array<bool, 256> kPdfBlank = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = pdf_blank(c);
+    return t;
+}();
 inline bool pdf_digit(int c) { return c >= '0' && c <= '9'; }
 
 // Skips blanks, tabs and line ends; returns the first other character (or EOF).
@@ -182,7 +188,7 @@ int32_t pdf_read_number(int32_t low, int32_t high) {
     PdfStream& s = *g_load.in;
     const unsigned char* p = s.at;
     const unsigned char* const stop = s.stop;
-    while (p < stop && pdf_blank(*p)) ++p;
+    while (p < stop && kPdfBlank[*p]) ++p;
     if (p < stop) {
         bool negative = false;
         if (*p == '-' || *p == '+') negative = *p++ == '-';

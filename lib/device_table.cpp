@@ -409,9 +409,14 @@ bool in_list(const std::vector<int16_t>& list, int16_t v) {
 std::string data_file_path(const std::string& name) {
     const char* root = std::getenv("VANTOR");
     if (!root) return name;
-    std::string path = root;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '/';
-    return path + "dat\\" + name;
+    const size_t length = std::strlen(root);
+    std::string path;
+    path.reserve(length + 5 + name.size());
+    path.append(root, length);
+    if (length > 0 && root[length - 1] != '\\' && root[length - 1] != '/') path += '/';
+    path += "dat\\";
+    path += name;
+    return path;
 }
 
 std::FILE* data_file_open(const std::string& name, const char* mode) {
