@@ -829,10 +829,12 @@ struct FuseRun {
 // per store entry: the same fuses and lengths as its creation pass.
 std::vector<FuseRun> special_fuse_runs(const PalDeviceRecord& r) {
     std::vector<FuseRun> runs;
+    runs.reserve(r.macrocells.size() * 4 + 8);
     auto add = [&](int32_t fuse, int32_t length) {
         if (fuse != 0) runs.push_back({fuse, length});
     };
     std::vector<int16_t> seen;
+    seen.reserve(r.macrocells.size());
     for (const auto& m : r.macrocells) {
         if (std::find(seen.begin(), seen.end(), m.number) != seen.end()) continue;  // first in list order wins
         seen.push_back(m.number);
