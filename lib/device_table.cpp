@@ -74,10 +74,12 @@ struct TableText {
     }
 };
 
-// The file as it stands on disk: which file, its size and its time. A
-// lookup reads it only when this differs from the last read.
+// The file as it stands on disk: which file (by the name it was opened by,
+// and on the disk), its size and its time. A lookup reads it only when this
+// differs from the last read.
 struct FileIdentity {
     bool known = false;
+    std::string path;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -85,7 +87,7 @@ struct FileIdentity {
 
     bool same(const FileIdentity& o) const {
         return known && o.known && device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec && path == o.path;
     }
 };
 
@@ -128,7 +130,7 @@ TableBytes read_text(std::FILE* f, size_t size_hint) {
     if (const void* z = std::memchr(text, 0x1A, t.size)) t.size = static_cast<size_t>(static_cast<const char*>(z) - text);
     const void* cr = std::memchr(text, '\r', t.size);
     if (!cr) return t;
-    char* out = static_cast<char*>(const_cast<void*>(cr));
+    char* out = text + (static_cast<const char*>(cr) - text);
     const char* end = text + t.size;
     // From each CR to the next: the run is kept, the CR too unless an LF follows.
     for (const char* in = out; in < end;) {
@@ -157,6 +159,7 @@ bool read_table(TableText& t) {
         return false;
     }
     if (!identity.known) st = {};
+    identity.path = data_file_path(kDeviceFile);
     identity.device = st.st_dev;
     identity.inode = st.st_ino;
     identity.size = st.st_size;
@@ -166,7 +169,7 @@ bool read_table(TableText& t) {
         TableBytes read = read_text(f, st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
         c.text = std::move(read.bytes);
         c.text_size = read.size;
-        c.identity = identity;
+        c.identity = std::move(identity);
         ++c.generation;
     }
     std::fclose(f);
