@@ -206,14 +206,8 @@ struct Row {
     bool bad = false;  // a field or a list past its limit: the row matches nothing
 };
 
-// The blanks of the C locale's isspace.
-constexpr std::array<bool, 256> kBlank = [] {
-    std::array<bool, 256> t{};
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[c] = true;
-    return t;
-}();
-
-// Bit i set when byte i of the 64 at p is not a blank.
+// Bit i set when byte i of the 64 at p is not a blank (of the C locale's
+// isspace).
 uint64_t nonblank_mask(const unsigned char* p) {
 #if defined(__SSE2__)
     const __m128i low = _mm_set1_epi8(9), span = _mm_set1_epi8(4), space = _mm_set1_epi8(' ');
@@ -228,7 +222,10 @@ uint64_t nonblank_mask(const unsigned char* p) {
     return ~blank;
 #else
     uint64_t nonblank = 0;
-    for (int i = 0; i < 64; ++i) nonblank |= static_cast<uint64_t>(!kBlank[p[i]]) << i;
+    for (int i = 0; i < 64; ++i) {
+        const unsigned char c = p[i];
+        nonblank |= static_cast<uint64_t>(!(c == ' ' || (c >= '\t' && c <= '\r'))) << i;
+    }
     return nonblank;
 #endif
 }
