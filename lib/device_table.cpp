@@ -360,9 +360,9 @@ ParsedRows& parsed_rows(const TableText& t) {
     p->generation = cache().generation;
     p->started = true;
     p->text = t;
-    // A row and the line of its name take some 60 characters: room for the
-    // rows of most files without a move.
-    p->rows.reserve(t.text.size() / 48 + 16);
+    // Room for the rows a search usually passes, in one page; a search that
+    // goes further grows it.
+    p->rows.reserve(4096 / sizeof(Row));
     std::string_view line;
     while (p->text.line_view(line)) {
         if (!line.empty() && line[0] == '#') {
