@@ -11,10 +11,17 @@
 #include "fusegen/device_loader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fusegen/device_pins.h"
 #include "fusegen/device_properties.h"
@@ -42,8 +49,41 @@ constexpr int32_t kMaxMatrixBytes = 65530;
 struct PdfFormatError {};
 
 // --- loader state (one load per run) ---
-struct LoaderState {
+// The description file, read a block at a time into a buffer of its own
+// (the stream is unbuffered, so each byte is read into one place only). The
+// text ends at the first Ctrl-Z: stop is the end of the block's bytes or that
+// Ctrl-Z, and once a block holds one no later block is read.
+struct PdfStream {
     std::FILE* file = nullptr;
+    const unsigned char* at = nullptr;    // the next byte to read
+    const unsigned char* stop = nullptr;  // the end of the text in the block
+    bool ended = false;                   // a Ctrl-Z or the end of the file was met
+    unsigned char block[4096];
+
+    void open(std::FILE* f) {
+        file = f;
+        at = stop = block;
+        ended = false;
+        std::setvbuf(f, nullptr, _IONBF, 0);
+    }
+    // The next block; false at the end of the text.
+    bool refill() {
+        if (ended) return false;
+        size_t n = std::fread(block, 1, sizeof block, file);
+        at = block;
+        stop = block + n;
+        if (const void* z = std::memchr(block, 0x1A, n)) {
+            stop = static_cast<const unsigned char*>(z);
+            ended = true;
+        } else if (n < sizeof block) {
+            ended = true;
+        }
+        return at < stop;
+    }
+};
+
+struct LoaderState {
+    PdfStream* in = nullptr;
     int16_t result = 0;
     int32_t line = 1;
     bool found = false;
@@ -79,56 +119,105 @@ PalDeviceRecord* rec() { return g_handle.record; }
 
 // --- token reader ---
 
-// One character of the description file; the file is read a character at a
-// time, without a lock each (the programs are single-threaded). It is read
-// as bytes, not through the text layer: every reader here takes a CR for a
-// blank and stops a line at its LF, so only the Ctrl-Z that ends a text is
-// left to see, and a byte read that way costs a fraction of a translated one.
-int pdf_getc() {
-    int c = getc_unlocked(g_load.file);
-    if (c == 0x1A) {
-        std::ungetc(c, g_load.file);  // the text ends here, for every later read too
-        return EOF;
-    }
-    return c;
+// One character of the description file. It is read as bytes, not through
+// the text layer: every reader here takes a CR for a blank and stops a line at
+// its LF, so only the Ctrl-Z that ends a text is left to see, and the stream
+// keeps that as the end of its text.
+inline int pdf_getc() {
+    PdfStream& s = *g_load.in;
+    if (s.at == s.stop && !s.refill()) return EOF;
+    return *s.at++;
 }
+
+// Gives back the character just read (never EOF): it is still in the block.
+inline void pdf_ungetc() { --g_load.in->at; }
+
+// The blanks of the C locale's isspace, for a character or EOF and for a byte.
+constexpr bool pdf_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr std::array<bool, 256> kPdfBlank = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = pdf_blank(c);
+    return t;
+}();
+inline bool pdf_digit(int c) { return c >= '0' && c <= '9'; }
 
 // Skips blanks, tabs and line ends; returns the first other character (or EOF).
 int pdf_skip_space() {
     int c = pdf_getc();
-    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') c = pdf_getc();
+    while (pdf_blank(c)) c = pdf_getc();
     return c;
 }
 
-int32_t pdf_read_number(int32_t low, int32_t high) {
+// Passes the rest of the line; true when its LF was met (false at the end of
+// the text).
+bool pdf_pass_line() {
+    PdfStream& s = *g_load.in;
+    for (;;) {
+        if (const void* lf = std::memchr(s.at, '\n', static_cast<size_t>(s.stop - s.at))) {
+            s.at = static_cast<const unsigned char*>(lf) + 1;
+            return true;
+        }
+        s.at = s.stop;
+        if (!s.refill()) return false;
+    }
+}
+
+int32_t pdf_read_number_by_bytes(int32_t low, int32_t high) {
     int c = pdf_skip_space();
     bool negative = false;
     if (c == '-' || c == '+') {
         negative = c == '-';
         c = pdf_getc();
     }
-    if (c == EOF || !std::isdigit(c)) throw PdfFormatError{};
+    if (!pdf_digit(c)) throw PdfFormatError{};
     int64_t value = 0;
-    while (c != EOF && std::isdigit(c)) {
+    while (pdf_digit(c)) {
         value = value * 10 + (c - '0');
         if (value > 2147483648LL) throw PdfFormatError{};
         c = pdf_getc();
     }
-    if (c != EOF) std::ungetc(c, g_load.file);
+    if (c != EOF) pdf_ungetc();
     if (negative) value = -value;
     if (value < low || value > high) throw PdfFormatError{};
     return static_cast<int32_t>(value);
+}
+
+// A number, as "%d" reads it: read straight from the block when the block
+// holds it and the byte behind it, else a byte at a time.
+int32_t pdf_read_number(int32_t low, int32_t high) {
+    PdfStream& s = *g_load.in;
+    const unsigned char* p = s.at;
+    const unsigned char* const stop = s.stop;
+    while (p < stop && kPdfBlank[*p]) ++p;
+    if (p < stop) {
+        bool negative = false;
+        if (*p == '-' || *p == '+') negative = *p++ == '-';
+        const unsigned char* digits = p;
+        int64_t value = 0;
+        while (p < stop && pdf_digit(*p)) {
+            value = value * 10 + (*p++ - '0');
+            if (value > 2147483648LL) throw PdfFormatError{};
+        }
+        if (p < stop) {
+            if (p == digits) throw PdfFormatError{};
+            s.at = p;
+            if (negative) value = -value;
+            if (value < low || value > high) throw PdfFormatError{};
+            return static_cast<int32_t>(value);
+        }
+    }
+    return pdf_read_number_by_bytes(low, high);
 }
 
 std::string pdf_read_word() {
     int c = pdf_skip_space();
     if (c == EOF) throw PdfFormatError{};
     std::string word;
-    while (c != EOF && !std::isspace(c)) {
+    while (c != EOF && !pdf_blank(c)) {
         word.push_back(static_cast<char>(c));
         c = pdf_getc();
     }
-    if (c != EOF) std::ungetc(c, g_load.file);
+    if (c != EOF) pdf_ungetc();
     return word;
 }
 
@@ -219,11 +308,47 @@ MacrocellRecord* loading_macrocell(int16_t number) {
 
 // --- directory and header ---
 
+#if defined(__SSE2__)
+// The LFs among the 64 bytes at p.
+int pdf_count_lfs(const unsigned char* p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i count = _mm_setzero_si128();  // per byte, 0 to 4
+    for (int k = 0; k < 4; ++k)
+        count = _mm_sub_epi8(count, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)), lf));
+    const __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+}
+#endif
+
+// Counts the LFs in bulk: the description of a device late in the file lies
+// hundreds of lines in. Runs of 64 bytes that end before the target line are
+// counted whole; the lines that reach it are passed one by one.
 void pdf_skip_to_line(int32_t target) {
-    while (g_load.line < target) {
-        int before = g_load.line;
-        pdf_skip_line();
-        if (g_load.line == before) throw PdfFormatError{};  // the file ended
+    PdfStream& s = *g_load.in;
+    int32_t line = g_load.line;
+    while (line < target) {
+        const unsigned char* p = s.at;
+#if defined(__SSE2__)
+        while (s.stop - p >= 64) {
+            const int n = pdf_count_lfs(p);
+            if (line + n >= target) break;
+            line += n;
+            p += 64;
+        }
+#endif
+        while (line < target) {
+            const void* lf = std::memchr(p, '\n', static_cast<size_t>(s.stop - p));
+            if (!lf) break;
+            p = static_cast<const unsigned char*>(lf) + 1;
+            ++line;
+        }
+        g_load.line = line;
+        if (line == target) {
+            s.at = p;
+            return;
+        }
+        s.at = s.stop;
+        if (!s.refill()) throw PdfFormatError{};  // the file ended
     }
 }
 
@@ -658,16 +783,16 @@ void read_macrocells() {
     pdf_skip_numbers(pdf_read_count());
     int16_t previous_index = 0;
     std::vector<MacrocellRecord> cells;
+    cells.reserve(static_cast<size_t>(g_load.macrocell_table_count));
     for (int16_t i = 0; i < g_load.macrocell_table_count; ++i) {
-        MacrocellRecord m;
+        MacrocellRecord& m = cells.emplace_back();
         m.number = static_cast<int16_t>(g_load.macrocell_numbers[i]);
         // Bank fuse groups are filled while the lines are read, so the
         // record must already hold the macrocells read so far.
         read_macrocell_line(m, previous_index);
-        cells.push_back(m);
     }
     // The list runs from the last macrocell line of the file to the first.
-    r->macrocells.assign(cells.rbegin(), cells.rend());
+    r->macrocells.assign(std::make_move_iterator(cells.rbegin()), std::make_move_iterator(cells.rend()));
     read_shared_fuses();
     read_special_tables();
     if (bad_item) throw PdfFormatError{};
@@ -704,10 +829,12 @@ struct FuseRun {
 // per store entry: the same fuses and lengths as its creation pass.
 std::vector<FuseRun> special_fuse_runs(const PalDeviceRecord& r) {
     std::vector<FuseRun> runs;
+    runs.reserve(r.macrocells.size() * 4 + 8);
     auto add = [&](int32_t fuse, int32_t length) {
         if (fuse != 0) runs.push_back({fuse, length});
     };
     std::vector<int16_t> seen;
+    seen.reserve(r.macrocells.size());
     for (const auto& m : r.macrocells) {
         if (std::find(seen.begin(), seen.end(), m.number) != seen.end()) continue;  // first in list order wins
         seen.push_back(m.number);
@@ -788,26 +915,24 @@ int16_t pdf_read_int() { return static_cast<int16_t>(pdf_read_number(-32768, 327
 int32_t pdf_read_long() { return pdf_read_number(INT32_MIN, INT32_MAX); }
 
 void pdf_skip_line() {
-    int c = pdf_getc();
-    while (c != EOF && c != '\n') c = pdf_getc();
-    if (c == '\n') g_load.line += 1;
+    if (pdf_pass_line()) g_load.line += 1;
 }
 
-void pdf_skip_line_uncounted() {
-    int c = pdf_getc();
-    while (c != EOF && c != '\n') c = pdf_getc();
-}
+void pdf_skip_line_uncounted() { pdf_pass_line(); }
 
 // --- loading ---
 
 static DeviceHandle read_device_record(std::string& name) {
     DeviceHandle handle;
     g_load = LoaderState{};
-    g_load.file = data_file_open("PALPDF.PDF", "rb");
-    if (!g_load.file) {
+    std::FILE* file = data_file_open("PALPDF.PDF", "rb");
+    if (!file) {
         handle.result = DEVICE_NO_FILE;
         return handle;
     }
+    PdfStream stream;  // on the stack, whose pages are mostly in use already
+    stream.open(file);
+    g_load.in = &stream;
     g_load.line = 1;
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -853,8 +978,8 @@ static DeviceHandle read_device_record(std::string& name) {
     } catch (const MsgErrorJump&) {
         result = g_load.found ? DEVICE_FORMAT_ERROR : DEVICE_NOT_FOUND;
     }
-    std::fclose(g_load.file);
-    g_load.file = nullptr;
+    std::fclose(file);
+    g_load.in = nullptr;
     handle.result = result;
     if (result == DEVICE_LOADED) {
         handle.record = g_load.record;
@@ -879,9 +1004,11 @@ int16_t load_device(std::string& name) {
 bool device_file_has(const char* name) {
     std::FILE* f = dos_fopen("PALPDF.PDF", "rb");
     if (!f) return false;
-    std::FILE* saved = g_load.file;
+    PdfStream* saved = g_load.in;
     int32_t saved_line = g_load.line;
-    g_load.file = f;
+    PdfStream stream;
+    stream.open(f);
+    g_load.in = &stream;
     bool found = false;
     try {
         int16_t n = pdf_read_int();
@@ -895,7 +1022,7 @@ bool device_file_has(const char* name) {
     } catch (const PdfFormatError&) {
     }
     std::fclose(f);
-    g_load.file = saved;
+    g_load.in = saved;
     g_load.line = saved_line;
     return found;
 }

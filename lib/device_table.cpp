@@ -2,12 +2,17 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,20 +74,27 @@ struct TableText {
     }
 };
 
-// The file as it stands on disk: which file, its size and its time. A
-// lookup reads it only when this differs from the last read.
-std::string file_identity(const std::string& name) {
-    const std::string path = dos_resolve_path(data_file_path(name));
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return "";
-    return path + '|' + std::to_string(st.st_dev) + '|' + std::to_string(st.st_ino) + '|' +
-           std::to_string(st.st_size) + '|' + std::to_string(st.st_mtim.tv_sec) + '.' +
-           std::to_string(st.st_mtim.tv_nsec);
-}
+// The file as it stands on disk: which file (by the name it was opened by,
+// and on the disk), its size and its time. A lookup reads it only when this
+// differs from the last read.
+struct FileIdentity {
+    bool known = false;
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified = {};
+
+    bool same(const FileIdentity& o) const {
+        return known && o.known && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec && path == o.path;
+    }
+};
 
 struct TableCache {
-    std::string identity;
-    std::string text;
+    FileIdentity identity;
+    std::unique_ptr<char[]> text;
+    size_t text_size = 0;
     uint64_t generation = 0;  // counts the texts read, so parsed forms know when they are stale
 };
 
@@ -91,21 +103,77 @@ TableCache& cache() {
     return *c;
 }
 
+// The file's text as the text layer reads it: nothing from the first Ctrl-Z
+// on, and the CR of each CR LF dropped (a CR alone stays). The file is read
+// as bytes, straight into a buffer that nothing clears first, and translated
+// there.
+struct TableBytes {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
+
+TableBytes read_text(std::FILE* f, size_t size_hint) {
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    TableBytes t;
+    size_t capacity = size_hint + 1;  // one more, to see the end in the first read
+    t.bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    for (;;) {
+        t.size += std::fread(t.bytes.get() + t.size, 1, capacity - t.size, f);
+        if (t.size < capacity) break;
+        // The file grew since its size was taken.
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+        std::memcpy(larger.get(), t.bytes.get(), t.size);
+        t.bytes = std::move(larger);
+        capacity *= 2;
+    }
+    char* const text = t.bytes.get();
+    if (const void* z = std::memchr(text, 0x1A, t.size)) t.size = static_cast<size_t>(static_cast<const char*>(z) - text);
+    const void* cr = std::memchr(text, '\r', t.size);
+    if (!cr) return t;
+    char* out = text + (static_cast<const char*>(cr) - text);
+    const char* end = text + t.size;
+    // From each CR to the next: the run is kept, the CR too unless an LF follows.
+    for (const char* in = out; in < end;) {
+        const char* run = in + 1 < end && in[1] == '\n' ? in + 1 : in;
+        const void* next = std::memchr(in + 1, '\r', static_cast<size_t>(end - (in + 1)));
+        const char* stop = next ? static_cast<const char*>(next) : end;
+        std::memmove(out, run, static_cast<size_t>(stop - run));
+        out += stop - run;
+        in = stop;
+    }
+    t.size = static_cast<size_t>(out - text);
+    return t;
+}
+
 // The device tables file, read from disk once a run: every lookup opens it
 // as before (so that a missing file or a failed open is seen each time) but
 // takes the text read last when the file has not changed since.
 bool read_table(TableText& t) {
-    std::FILE* f = data_file_open(kDeviceFile);
+    std::FILE* f = data_file_open(kDeviceFile, "rb");
     if (!f) return false;
+    struct stat st;
+    FileIdentity identity;
+    identity.known = ::fstat(::fileno(f), &st) == 0;  // else the file is read every time
+    if (identity.known && S_ISDIR(st.st_mode)) {
+        std::fclose(f);  // the text layer opens no directory
+        return false;
+    }
+    if (!identity.known) st = {};
+    identity.path = data_file_path(kDeviceFile);
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    identity.size = st.st_size;
+    identity.modified = st.st_mtim;
     TableCache& c = cache();
-    const std::string identity = file_identity(kDeviceFile);
-    if (identity.empty() || identity != c.identity) {
-        c.text = dos_read_rest(f);
-        c.identity = identity;
+    if (!identity.same(c.identity)) {
+        TableBytes read = read_text(f, st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+        c.text = std::move(read.bytes);
+        c.text_size = read.size;
+        c.identity = std::move(identity);
         ++c.generation;
     }
     std::fclose(f);
-    t.text = c.text;
+    t.text = std::string_view(c.text.get(), c.text_size);
     return true;
 }
 
@@ -123,38 +191,109 @@ int number_of(std::string_view s) {
     return v;
 }
 
-int count_of(std::string_view s) { return is_number_text(s) ? number_of(s) : 0; }
+int count_of(std::string_view s) {
+    if (s.size() == 1) return s[0] >= '0' && s[0] <= '9' ? s[0] - '0' : 0;  // the usual "0"
+    return is_number_text(s) ? number_of(s) : 0;
+}
 
-// A device row as the searches see it: its 15 fields as views of the text,
-// and where the lists it announces begin. Only the row a search keeps is
-// read into a DeviceEntry.
+// A device row as the searches see it: its number and name fields as views of
+// the text, and where the lists it announces begin. Only the row a search
+// keeps is read into a DeviceEntry.
 struct Row {
     std::string_view line;
-    std::array<std::string_view, 15> fields;
+    std::string_view number, name;  // fields 1 and 2
     size_t lists_at = 0;
     bool bad = false;  // a field or a list past its limit: the row matches nothing
 };
 
-// Splits a device row into its 15 fields and reads the lines its fields
-// announce, into `entry` when one is given. The lists are read even for a
-// bad row, so that they are never taken for device rows.
+// Bit i set when byte i of the 64 at p is not a blank (of the C locale's
+// isspace).
+uint64_t nonblank_mask(const unsigned char* p) {
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(9), span = _mm_set1_epi8(4), space = _mm_set1_epi8(' ');
+    uint64_t blank = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i from_tab = _mm_sub_epi8(v, low);  // TAB to CR become 0 to 4
+        const __m128i in_range = _mm_cmpeq_epi8(_mm_min_epu8(from_tab, span), from_tab);
+        const __m128i is_blank = _mm_or_si128(in_range, _mm_cmpeq_epi8(v, space));
+        blank |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(is_blank))) << (16 * k);
+    }
+    return ~blank;
+#else
+    uint64_t nonblank = 0;
+    for (int i = 0; i < 64; ++i) {
+        const unsigned char c = p[i];
+        nonblank |= static_cast<uint64_t>(!(c == ' ' || (c >= '\t' && c <= '\r'))) << i;
+    }
+    return nonblank;
+#endif
+}
+
+// Where the fields of a row lie: the first `count` of its 15 fields are from
+// start to end, the others are empty.
+struct RowFields {
+    uint32_t start[15 + 33], end[15 + 33];  // room for the edges of the 64 bytes that reach the 15th
+    int count = 0;
+
+    std::string_view view(std::string_view line, int k) const {
+        return k < count ? std::string_view(line.data() + start[k], end[k] - start[k])
+                         : std::string_view(line.data() + line.size(), 0);
+    }
+    uint32_t size(int k) const { return k < count ? end[k] - start[k] : 0; }
+};
+
+// Splits a device row into its fields: 64 bytes at a time, the fields'
+// starts and ends found as the edges of a mask of the bytes that are not
+// blanks (every row of the file is split on each run).
+void split_row(std::string_view line, RowFields& f) {
+    const auto* const text = reinterpret_cast<const unsigned char*>(line.data());
+    const size_t size = line.size();
+    int started = 0, ended = 0;
+    uint64_t carry = 0;  // the byte before the 64 is not a blank
+    for (size_t base = 0; base < size && ended < 15; base += 64) {
+        uint64_t nonblank;
+        if (size - base >= 64) {
+            nonblank = nonblank_mask(text + base);
+        } else {
+            unsigned char tail[64];  // the row's last bytes, and blanks behind them
+            std::memset(tail, ' ', sizeof tail);
+            std::memcpy(tail, text + base, size - base);
+            nonblank = nonblank_mask(tail);
+        }
+        const uint64_t before = (nonblank << 1) | carry;
+        uint64_t first = nonblank & ~before, past = ~nonblank & before;
+        carry = nonblank >> 63;
+        const auto at = static_cast<uint32_t>(base);
+        for (; first; first &= first - 1) f.start[started++] = at + static_cast<uint32_t>(std::countr_zero(first));
+        for (; past; past &= past - 1) f.end[ended++] = at + static_cast<uint32_t>(std::countr_zero(past));
+        started = std::min(started, 15);
+        ended = std::min(ended, 15);
+    }
+    if (ended < started) f.end[ended++] = static_cast<uint32_t>(size);  // the last field runs to the row's end
+    f.count = started;
+}
+
+// Splits a device row and reads the lines its fields announce, into `entry`
+// when one is given. The lists are read even for a bad row, so that they are
+// never taken for device rows.
 Row read_row(std::string_view line, TableText& t, DeviceEntry* entry) {
     Row row;
     row.line = line;
     row.lists_at = t.at;
-    size_t i = 0;
-    // The blanks of the C locale's isspace, tested inline: every row of the
-    // file is split on each run.
-    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    for (int field = 0; field < 15; ++field) {
-        while (i < line.size() && blank(line[i])) ++i;
-        size_t start = i;
-        while (i < line.size() && !blank(line[i])) ++i;
-        if (static_cast<int>(i - start) > kDevFieldLimits[field]) row.bad = true;
-        row.fields[static_cast<size_t>(field)] = line.substr(start, i - start);
-        if (entry) entry->fields[static_cast<size_t>(field)].assign(line, start, i - start);
-    }
-    const auto& f = row.fields;
+    RowFields fields;
+    split_row(line, fields);
+    for (int k = 0; k < fields.count; ++k)
+        if (fields.size(k) > static_cast<uint32_t>(kDevFieldLimits[k])) row.bad = true;
+    row.number = fields.view(line, 0);
+    row.name = fields.view(line, 1);
+    if (entry)
+        for (int k = 0; k < 15; ++k) entry->fields[static_cast<size_t>(k)].assign(fields.view(line, k));
+    auto f = [&](int k) { return fields.view(line, k); };
+    const bool lists = f(12) == "YES";
+    const int firsts = lists ? count_of(f(9)) : 0, seconds = lists ? count_of(f(10)) : 0;
+    const int triples = count_of(f(13)), pairs = count_of(f(14));
+    if ((firsts | seconds | triples | pairs) == 0) return row;  // most rows announce nothing
     int numbers_read = 0;
     bool broken = false;
     // Each list entry is `width` numbers, stored into the lists of `entry`
@@ -175,13 +314,11 @@ Row read_row(std::string_view line, TableText& t, DeviceEntry* entry) {
             }
         }
     };
-    if (f[12] == "YES") {
-        read_into(count_of(f[9]), {&DeviceEntry::first_pins}, kDevMaxPinList);
-        read_into(count_of(f[10]), {&DeviceEntry::second_pins}, kDevMaxPinList);
-    }
-    read_into(count_of(f[13]), {&DeviceEntry::triple_first, &DeviceEntry::triple_second, &DeviceEntry::triple_third},
+    read_into(firsts, {&DeviceEntry::first_pins}, kDevMaxPinList);
+    read_into(seconds, {&DeviceEntry::second_pins}, kDevMaxPinList);
+    read_into(triples, {&DeviceEntry::triple_first, &DeviceEntry::triple_second, &DeviceEntry::triple_third},
               kDevMaxTriples);
-    read_into(count_of(f[14]), {&DeviceEntry::pair_first, &DeviceEntry::pair_second}, kDevMaxPairs);
+    read_into(pairs, {&DeviceEntry::pair_first, &DeviceEntry::pair_second}, kDevMaxPairs);
     if (numbers_read > 0) t.skip_rest_of_line();
     return row;
 }
@@ -223,10 +360,11 @@ ParsedRows& parsed_rows(const TableText& t) {
     p->generation = cache().generation;
     p->started = true;
     p->text = t;
-    // No more rows than lines: the split rows are never moved by a growth.
-    p->rows.reserve(static_cast<size_t>(std::count(t.text.begin(), t.text.end(), '\n')) + 1);
-    std::string line;
-    while (p->text.line(line)) {
+    // Room for the rows a search usually passes, in one page; a search that
+    // goes further grows it.
+    p->rows.reserve(4096 / sizeof(Row));
+    std::string_view line;
+    while (p->text.line_view(line)) {
         if (!line.empty() && line[0] == '#') {
             p->opened = true;
             break;
@@ -236,7 +374,7 @@ ParsedRows& parsed_rows(const TableText& t) {
         p->complete = true;
         return *p;
     }
-    p->text.line(line);  // the heading line of the section
+    p->text.line_view(line);  // the heading line of the section
     return *p;
 }
 
@@ -249,7 +387,7 @@ template <class Match> int16_t find_device(Match matches) {
     if (!p.opened) return DEV_NOT_FOUND;
     for (size_t i = 0; i < p.rows.size() || p.more(); ++i) {
         const Row& row = p.rows[i];
-        if (!row.bad && matches(row.fields)) {
+        if (!row.bad && matches(row)) {
             kept() = p.entry_of(row);
             return DEV_FOUND;
         }
@@ -271,9 +409,14 @@ bool in_list(const std::vector<int16_t>& list, int16_t v) {
 std::string data_file_path(const std::string& name) {
     const char* root = std::getenv("VANTOR");
     if (!root) return name;
-    std::string path = root;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '/';
-    return path + "dat\\" + name;
+    const size_t length = std::strlen(root);
+    std::string path;
+    path.reserve(length + 5 + name.size());
+    path.append(root, length);
+    if (length > 0 && root[length - 1] != '\\' && root[length - 1] != '/') path += '/';
+    path += "dat\\";
+    path += name;
+    return path;
 }
 
 std::FILE* data_file_open(const std::string& name, const char* mode) {
@@ -290,14 +433,14 @@ std::FILE* data_file_open(const std::string& name, const char* mode) {
 }
 
 int16_t dev_find_by_number(int16_t number) {
-    return find_device([number](const std::array<std::string_view, 15>& f) {
-        return is_number_text(f[0]) && static_cast<int16_t>(number_of(f[0])) == number;
+    return find_device([number](const Row& row) {
+        return is_number_text(row.number) && static_cast<int16_t>(number_of(row.number)) == number;
     });
 }
 
 int16_t dev_find_by_name(const std::string& name) {
-    return find_device([&name](const std::array<std::string_view, 15>& f) {
-        return f[1].size() == name.size() && ::strncasecmp(f[1].data(), name.data(), name.size()) == 0;
+    return find_device([&name](const Row& row) {
+        return row.name.size() == name.size() && ::strncasecmp(row.name.data(), name.data(), name.size()) == 0;
     });
 }
 

@@ -71,6 +71,72 @@ TEST(DeviceLoader, LineEndsAndTheCtrlZThatEndsTheTextReadAsText) {
     EXPECT_EQ(env.load(cut, "T4"), DEVICE_FORMAT_ERROR);
 }
 
+// What the small device's record answers, to compare two loads of it.
+std::vector<int> small_device_answers() {
+    std::vector<int> a = {device_pins(), device_rows(), device_row_fuses(), device_fuse_count(), next_vcc(0),
+                          next_vcc(5), pair_second(6), is_gnd(4) ? 1 : 0};
+    for (int16_t pin : {6, 7})
+        for (int16_t code : {5, 10, 35, 40, 45, 50, 55, 60}) a.push_back(device_property(code, pin));
+    return a;
+}
+
+// The file is read in blocks of 4096 bytes. A block of lines to pass (another
+// device's) is put before the small device and grown a byte at a time, so
+// that each byte of the small device's block in turn is the first of a new
+// block: every number, line end and line count must read the same, and a
+// Ctrl-Z anywhere in the lines passed must still end the text there.
+TEST(DeviceLoader, ABlockReadsTheSameWhereverTheFileIsCut) {
+    const PdfBlock device = small_device();
+    std::string device_bytes;
+    for (const auto* lines : {&device.head, &device.special})
+        for (const auto& l : *lines) device_bytes += l + "\r\n";
+    std::vector<int> expected;
+    {
+        Env env;
+        ASSERT_EQ(env.load(pdf_text({device}), "T4"), DEVICE_LOADED);
+        expected = small_device_answers();
+    }
+    // Lines of 4 to 40 characters, some 3700 bytes of them, then the line
+    // that grows and the blank line that a header line number names.
+    auto text_with = [&](size_t grown) {
+        PdfBlock passed;
+        passed.name = "PAD";
+        for (size_t i = 0, bytes = 0; bytes < 3700; ++i) {
+            passed.head.push_back("pad " + std::string(i % 37, 'x'));
+            bytes += passed.head.back().size() + 2;
+        }
+        passed.head.push_back("last " + std::string(grown, 'y'));
+        passed.head.push_back("");
+        return pdf_text({passed, device});
+    };
+    const std::string first = text_with(0);
+    const size_t at = first.find(device_bytes);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_LT(at, 4096u - device_bytes.size());
+    const size_t from = 4096 - device_bytes.size() - at - 2;
+    for (size_t grown = from; grown <= 4096 - at + 2; ++grown) {
+        const std::string text = text_with(grown);
+        ASSERT_EQ(text.find(device_bytes), at + grown);
+        {
+            Env env;
+            ASSERT_EQ(env.load(text, "T4"), DEVICE_LOADED) << "grown " << grown;
+            EXPECT_EQ(small_device_answers(), expected) << "grown " << grown;
+        }
+        {
+            // In a line passed before the block: in the first block of the
+            // file or, once the last passed line crosses into it, the second.
+            std::string cut = text;
+            cut.insert(at + grown - 5, "\x1a");
+            Env env;
+            EXPECT_EQ(env.load(cut, "T4"), DEVICE_FORMAT_ERROR) << "grown " << grown;
+        }
+    }
+    // Behind the whole block, past the first 4096 bytes, a Ctrl-Z ends nothing that is read.
+    Env env;
+    ASSERT_EQ(env.load(text_with(4096) + "\x1a" + "garbage", "T4"), DEVICE_LOADED);
+    EXPECT_EQ(small_device_answers(), expected);
+}
+
 TEST(DeviceLoader, Property115IsOneExactlyForMacrocellNumbers) {
     Env env;
     ASSERT_EQ(env.load(pdf_text({small_device()}), "T4"), DEVICE_LOADED);

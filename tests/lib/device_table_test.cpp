@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -161,6 +163,80 @@ TEST(DeviceTableFile, MissingFileAndMissingSection) {
     EXPECT_EQ(dev_find_by_number(118), DEV_NOT_FOUND);
     root.write_data("parse.msg", "118 PAL16L8 20 0 0 0 0 YES YES 10 20 0 NO 0 0\r\n# LAST\r\n");
     EXPECT_EQ(dev_find_by_number(118), DEV_NOT_FOUND);
+}
+
+// The fields of a row as the C library's isspace splits it: the first 15.
+std::vector<std::string> isspace_fields(const std::string& row) {
+    std::vector<std::string> fields;
+    size_t i = 0;
+    while (fields.size() < 15) {
+        while (i < row.size() && std::isspace(static_cast<unsigned char>(row[i]))) ++i;
+        size_t start = i;
+        while (i < row.size() && !std::isspace(static_cast<unsigned char>(row[i]))) ++i;
+        fields.push_back(row.substr(start, i - start));
+    }
+    return fields;
+}
+
+// Rows are split many bytes at a time: each field must come out the same
+// wherever it falls against those runs of bytes, with every blank of isspace
+// between fields, bytes that are no blanks inside them, and the row's end
+// inside a field or just past one.
+TEST(DeviceTableFile, RowsSplitOnEveryBlankWhereverTheirFieldsFall) {
+    TempProductRoot root;
+    // The lookups read the file again when its size or time changed: many
+    // writes of one size fall in one tick of the file clock, so each write
+    // gets a time of its own.
+    int writes = 0;
+    auto write_table = [&](const std::string& text) {
+        root.write_data("parse.msg", text);
+        std::filesystem::last_write_time(root.root() + "/dat/parse.msg",
+                                         std::filesystem::file_time_type(std::chrono::seconds(1000000 + ++writes)));
+    };
+    struct Case {
+        const char* what;
+        std::string tail;  // the row after its number and the blanks that grow
+    } cases[] = {
+        {"spaces", " PAL16L8 20 0 0 0 0 YES YES 10 20 0 NO 0 0"},
+        {"every blank", "\tPAL16L8\v20\f0\r0 \t 0\t0 YES\fYES 10\v\v20 0 NO 0 0"},
+        {"bytes that are no blanks", " P\x01L\x08\x0e\x1f\x7f\xa0\xff 20 0 0 0 0 YES YES 10 20 0 NO 0 0"},
+        {"fields past the 15th", " PAL16L8 20 0 0 0 0 YES YES 10 20 0 NO 0 0 extra words 7 8 9"},
+        {"blanks behind the last field", " PAL16L8 20 0 0 0 0 YES YES 10 20 0 NO 0 0   \t "},
+        {"fewer than 15 fields", " PAL16L8 20 0"},
+    };
+    for (const Case& c : cases) {
+        for (size_t grown = 0; grown < 140; ++grown) {
+            const std::string row = "118" + std::string(grown, ' ') + c.tail;
+            write_table("# DEVICES\r\nNUM NAME\r\n" + row + "\r\n");
+            dev_reset_for_test();
+            ASSERT_EQ(dev_find_by_number(118), DEV_FOUND) << c.what << ", grown " << grown;
+            const std::vector<std::string> want = isspace_fields(row);
+            for (int16_t key = 1; key <= 13; ++key)
+                ASSERT_EQ(dev_field(key), want[static_cast<size_t>(key - 1)])
+                    << c.what << ", grown " << grown << ", field " << key;
+        }
+    }
+    // A field one byte past its limit, wherever it falls, is a bad row.
+    for (size_t grown = 0; grown < 140; ++grown) {
+        write_table("# DEVICES\r\nNUM NAME\r\n118" + std::string(grown, ' ') +
+                    " PAL16L8 20 0 0 0 0 YES YES 10 20 0 NO 0 0100\r\n");
+        ASSERT_EQ(dev_find_by_number(118), DEV_NOT_FOUND) << grown;
+    }
+}
+
+TEST(DeviceTableFile, NothingBehindACtrlZIsRead) {
+    TempProductRoot root;
+    dev_reset_for_test();
+    root.write_data("parse.msg",
+                    "# DEVICES\r\nNUM NAME\r\n118 PAL16L8 20 0 0 0 0 YES YES 10 20 0 NO 0 0\r\n\x1a"
+                    "120 PAL16R4 20 0 0 0 0 YES YES 10 20 0 NO 0 0\r\n");
+    EXPECT_EQ(dev_find_by_number(118), DEV_FOUND);
+    EXPECT_EQ(dev_find_by_number(120), DEV_NOT_FOUND);
+    // A Ctrl-Z inside a row cuts it there: its fields end with the text.
+    root.write_data("parse.msg", "# DEVICES\nNUM NAME\n118 PAL16L8 20 0 0 0 0 YES YES 1\x1a" "0 20 0 NO 0 0\n");
+    ASSERT_EQ(dev_find_by_number(118), DEV_FOUND);
+    EXPECT_EQ(dev_field(10), "1");
+    EXPECT_EQ(dev_field(11), "");
 }
 
 TEST(DataPath, VantorNamesTheProductRoot) {
