@@ -19,20 +19,6 @@ constexpr std::size_t MAX_TEXT = 79;
 
 TreeFileState g_file;
 
-// The text of the open tree file, read whole when it is opened: the readers
-// go over it several times (the scan, each section, rewinds), and a
-// character read from memory costs a fraction of one read from a stream.
-struct TreeText {
-    std::string bytes;
-    size_t at = 0;
-};
-TreeText g_text;
-
-// The records read so far, by the place each began at: what a record read
-// yields (and how it moves the position and the line count) depends on the
-// text from that place on and nothing else, so a record read again (the
-// scans, then the section loads) is taken from here. They stay valid while
-// the file is closed and opened again with the same text.
 // Places are 32-bit: a DOS file holds less than 4 GiB (the loader reads no
 // further), and a large design keeps a record for each of its lines.
 struct ReadRecord {
@@ -44,13 +30,26 @@ struct ReadRecord {
     int32_t lines = 0;
     uint8_t text_size = 0;
     bool text_kept = false;
-    bool too_long = false;
-    bool ended = false;
+    // What reading the record notes of the file besides the position.
+    uint8_t marks = 0;
     int16_t level = 0;
     int16_t code = 0;
 };
+constexpr uint8_t MARK_TOO_LONG = 1;
+constexpr uint8_t MARK_ENDED = 2;
+
+// The records read so far, by the place each began at: what a record read
+// yields (and how it moves the position and the line count) depends on the
+// text from that place on and nothing else, so a record read again (the
+// scans, then the section loads) is taken from here. They stay valid while
+// the file is closed and opened again with the same text.
 struct RecordMemo {
-    std::string bytes;  // the text the records were read from
+    // The text of the tree file, read whole when it is opened: the readers
+    // go over it several times (the scan, each section, rewinds), and a
+    // character read from memory costs a fraction of one read from a
+    // stream. It is also the text the records were read from, and stays
+    // after the file is closed to be compared with the next opening's.
+    std::string bytes;
     std::vector<ReadRecord> records;  // by increasing start
     std::string texts;
     ReadRecord loose_record;  // the last record read and not kept
@@ -58,24 +57,35 @@ struct RecordMemo {
     size_t hint = 0;  // where the next read most likely begins
 };
 RecordMemo g_memo;
+
+// The reading position in the open file's text (g_memo.bytes).
+struct TreeText {
+    size_t at = 0;
+};
+TreeText g_text;
+
 // The largest file DOS can hold.
 constexpr size_t kLargestText = 0xFFFFFFFFu;
 
 void load_text() {
     g_text = TreeText{};
     if (!g_file.file) return;
+    std::string fresh;
     char buffer[16384];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, g_file.file)) > 0) {
-        g_text.bytes.append(buffer, std::min<size_t>(n, kLargestText - g_text.bytes.size()));
-        if (g_text.bytes.size() == kLargestText) break;
+        fresh.append(buffer, std::min<size_t>(n, kLargestText - fresh.size()));
+        if (fresh.size() == kLargestText) break;
     }
-    if (g_memo.bytes != g_text.bytes) {
+    if (g_memo.bytes != fresh) {
         g_memo.records.clear();
         g_memo.texts.clear();
-        g_memo.bytes = g_text.bytes;
-        // Room for a record a line, the most a whole reading makes.
-        g_memo.records.reserve(static_cast<size_t>(std::count(g_text.bytes.begin(), g_text.bytes.end(), '\n')) + 1);
+        g_memo.bytes = std::move(fresh);
+        // Every record but the last ends with a line end and holds a
+        // character that is no blank: room for the most a whole reading
+        // makes, which touches only the records it writes (a hint only: past
+        // a bound the vector grows as it must).
+        g_memo.records.reserve(std::min<size_t>(g_memo.bytes.size() / 2 + 1, size_t{1} << 20));
     }
     g_memo.hint = 0;
 }
@@ -108,12 +118,12 @@ struct Cursor {
     bool too_long = false;  // a text of 80 characters or more was read
     int32_t lines = 0;
     Cursor() {
-        const auto* base = reinterpret_cast<const unsigned char*>(g_text.bytes.c_str());
+        const auto* base = reinterpret_cast<const unsigned char*>(g_memo.bytes.c_str());
         p = base + g_text.at;
-        end = base + g_text.bytes.size();
+        end = base + g_memo.bytes.size();
     }
     void store() const {
-        g_text.at = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(g_text.bytes.data()));
+        g_text.at = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(g_memo.bytes.data()));
         g_file.line_number += lines;
         if (ended) g_file.at_eof = true;
         if (too_long) g_file.text_too_long = true;
@@ -405,19 +415,20 @@ void end_record(TreeRecordView& record) {
     record.text = {};
 }
 
-// Reads the record that begins where in stands into r (its text placed as
-// the memo keeps it); false when only blanks are left.
-inline bool parse_record(Cursor& in, ReadRecord& r) {
-    const unsigned char* base = reinterpret_cast<const unsigned char*>(g_text.bytes.data());
-    r.start = static_cast<uint32_t>(in.p - base);
-    in.lines = 0;
-    in.ended = false;
-    in.too_long = false;
-    in.p = skip_space(in.p, in.lines);
-    if (in.p == in.end) {
-        in.ended = true;
-        return false;
-    }
+// The characters skip_space passes over.
+constexpr std::array<bool, 256> SPACES = [] {
+    std::array<bool, 256> spaces{};
+    spaces[' '] = spaces['\t'] = spaces['\n'] = spaces['\v'] = spaces['\f'] = spaces['\r'] = true;
+    return spaces;
+}();
+
+// Digits of a number that cannot reach the cap read_int_at stops adding at.
+constexpr int MAX_PLAIN_DIGITS = 6;
+
+// The rest of parse_record, from the first character that is no blank.
+__attribute__((noinline)) bool parse_record_generally(Cursor& in, ReadRecord& r, const unsigned char* p) {
+    const unsigned char* base = reinterpret_cast<const unsigned char*>(g_memo.bytes.data());
+    in.p = p;
     r.level = read_int_at(in);
     r.code = read_int_at(in);
     char kept[MAX_TEXT];
@@ -426,17 +437,97 @@ inline bool parse_record(Cursor& in, ReadRecord& r) {
     if (!read_text_span(in, kept, text, size)) text = kept;
     r.next = static_cast<uint32_t>(in.p - base);
     r.lines = in.lines;
-    r.too_long = in.too_long;
-    r.ended = in.ended;
+    r.marks = static_cast<uint8_t>((in.too_long ? MARK_TOO_LONG : 0) | (in.ended ? MARK_ENDED : 0));
     r.text_size = static_cast<uint8_t>(size);
     r.text_kept = text == kept;
     if (r.text_kept) {
         r.text_at = static_cast<uint32_t>(g_memo.texts.size());
         g_memo.texts.append(kept, size);
     } else {
-        r.text_at = static_cast<uint32_t>(text - g_text.bytes.data());
+        r.text_at = static_cast<uint32_t>(text - g_memo.bytes.data());
     }
     return true;
+}
+
+// Reads the record that begins where in stands into r (its text placed as
+// the memo keeps it); false when only blanks are left.
+//
+// Most records are "level code[ text]" and a line end, one blank apart:
+// those are read in one pass here; anything else (more blanks, a line end
+// inside, a sign, a long number, the file's end, a text that is not a plain
+// run) goes on with the readers above from where the pass stopped being sure.
+inline bool parse_record(Cursor& in, ReadRecord& r) {
+    const unsigned char* base = reinterpret_cast<const unsigned char*>(g_memo.bytes.data());
+    const unsigned char* p = in.p;
+    r.start = static_cast<uint32_t>(p - base);
+    int32_t lines = 0;
+    while (SPACES[*p]) {
+        lines += *p == '\n';
+        ++p;
+    }
+    in.lines = lines;
+    in.ended = false;
+    in.too_long = false;
+    if (p == in.end) {
+        in.p = p;
+        in.ended = true;
+        return false;
+    }
+    // Both numbers, each of a few digits and followed by one blank (the
+    // code by the line end instead when there is no text).
+    unsigned digit = static_cast<unsigned>(*p - '0');
+    if (digit <= 9) {
+        const unsigned char* q = p;
+        // Unsigned: a run of digits too long for the pass wraps harmlessly
+        // before it is handed on.
+        uint32_t level = 0;
+        do {
+            level = level * 10 + digit;
+            ++q;
+        } while ((digit = static_cast<unsigned>(*q - '0')) <= 9);
+        const unsigned char* code_at = q + 1;
+        if (q - p <= MAX_PLAIN_DIGITS && *q == ' ' && (digit = static_cast<unsigned>(*code_at - '0')) <= 9) {
+            q = code_at;
+            uint32_t code = 0;
+            do {
+                code = code * 10 + digit;
+                ++q;
+            } while ((digit = static_cast<unsigned>(*q - '0')) <= 9);
+            if (q - code_at > MAX_PLAIN_DIGITS) return parse_record_generally(in, r, p);
+            // The text's run and the line end after it (LF or CR LF).
+            const unsigned char* run = nullptr;
+            const unsigned char* line_end = q;
+            if (*q == ' ' && !SPACES[q[1]] && q[1] != 0) {
+                run = q + 1;
+                line_end = run;
+                while (!TEXT_STOPS[*line_end]) ++line_end;
+            } else {
+                run = q;
+            }
+            int ending = *line_end == '\n' ? 1 : (*line_end == '\r' && line_end[1] == '\n') ? 2 : 0;
+            if (ending != 0) {
+                q = line_end;
+                std::size_t length = static_cast<std::size_t>(q - run);
+                std::size_t size = length < MAX_TEXT ? length : MAX_TEXT;
+                if (size > 0 && *run == '#') {
+                    const void* blank = std::memchr(run, ' ', size);
+                    if (blank) size = static_cast<std::size_t>(static_cast<const unsigned char*>(blank) - run);
+                }
+                r.level = static_cast<int16_t>(level);
+                r.code = static_cast<int16_t>(code);
+                r.next = static_cast<uint32_t>(q + ending - base);
+                r.lines = lines + 1;
+                r.marks = length > MAX_TEXT ? MARK_TOO_LONG : 0;
+                r.text_size = static_cast<uint8_t>(size);
+                r.text_kept = false;
+                r.text_at = static_cast<uint32_t>(run - base);
+                in.p = q + ending;
+                in.lines = lines + 1;
+                return true;
+            }
+        }
+    }
+    return parse_record_generally(in, r, p);
 }
 
 // A reading from a place no record kept in memory begins at. Past the last
@@ -479,12 +570,14 @@ inline void take_record(TreeRecordView& record, const ReadRecord& known) {
     record.at_end = false;
     record.level = known.level;
     record.code = known.code;
-    record.text = std::string_view((known.text_kept ? g_memo.texts.data() : g_text.bytes.data()) + known.text_at,
+    record.text = std::string_view((known.text_kept ? g_memo.texts.data() : g_memo.bytes.data()) + known.text_at,
                                    known.text_size);
     g_text.at = known.next;
     g_file.line_number += known.lines;
-    if (known.too_long) g_file.text_too_long = true;
-    if (known.ended) g_file.at_eof = true;
+    if (known.marks) {
+        if (known.marks & MARK_TOO_LONG) g_file.text_too_long = true;
+        if (known.marks & MARK_ENDED) g_file.at_eof = true;
+    }
 }
 
 // A reading that does not go on where the last one stopped.
