@@ -241,6 +241,16 @@ TEST_F(TreeFile, RecordReaderEdges) {
         {"3 1 " + std::string(80, 'z') + "\n", {3, 1, std::string(79, 'z'), false, 2, false, true}, "too long"},
         {std::string("3 1 a\0b\n", 9), {3, 1, std::string("a\0b", 3), false, 2, false, false}, "NUL kept"},
         {"  \n", {-9, -9, "", true, 2, true, false}, "only blanks"},
+        {"\n 3 1 A\n", {3, 1, "A", false, 3, false, false}, "a blank line before a plain record"},
+        {"999999 123456\n", {16959, -7616, "", false, 2, false, false}, "six digits wrap to 16 bits"},
+        {"3 1234567\n", {3, -10617, "", false, 2, false, false}, "a seven-digit code"},
+        {"3 65\r\n", {3, 65, "", false, 2, false, false}, "no text, CR LF"},
+        {"3  65 x\n", {3, 65, "x", false, 2, false, false}, "two blanks between the numbers"},
+        {"3 65x\n", {3, 65, "x", false, 2, false, false}, "a text right after the code"},
+        {"3 1 \n", {3, 1, "", false, 2, false, false}, "a blank before the line end"},
+        {"3 1 #def rest\r\n", {3, 1, "#def", false, 2, false, false}, "a # text, CR LF"},
+        {"3 1 " + std::string(79, 'z') + "\n", {3, 1, std::string(79, 'z'), false, 2, false, false}, "79 is not too long"},
+        {"3 1 a\rb\n", {3, 1, "ab", false, 2, false, false}, "a carriage return inside is dropped"},
     };
     for (const Case& c : cases) {
         dir.write("R.TRE", c.bytes);
