@@ -55,6 +55,7 @@ struct RecordMemo {
     ReadRecord loose_record;  // the last record read and not kept
     std::string loose;  // its text, when not a plain run of the file
     size_t hint = 0;  // where the next read most likely begins
+    uint32_t generation = 0;  // counts the changes of bytes
 };
 RecordMemo g_memo;
 
@@ -81,6 +82,7 @@ void load_text() {
         g_memo.records.clear();
         g_memo.texts.clear();
         g_memo.bytes = std::move(fresh);
+        ++g_memo.generation;
         // Every record but the last ends with a line end and holds a
         // character that is no blank: room for the most a whole reading
         // makes, which touches only the records it writes (a hint only: past
@@ -318,6 +320,8 @@ int16_t tree_open_raw() {
     tree_rewind();
     return g_file.file ? 0 : 2;
 }
+
+uint32_t tree_text_generation() { return g_memo.generation; }
 
 int16_t tree_open() {
     int16_t status = tree_open_raw();

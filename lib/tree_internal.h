@@ -119,6 +119,9 @@ void tree_seek_line(int32_t line);
 void tree_rewind();
 // tree_open without its restart of the group series (the library's own use).
 int16_t tree_open_raw();
+// Names the text the open file was read as: the same number while the file
+// is closed and opened again with the same text, another once it changed.
+uint32_t tree_text_generation();
 // Opens the file when it is closed and goes back to where reading stopped.
 int16_t tree_reopen_at_resume();
 // Advances the line cursor by one, up to one past the last line.

@@ -265,11 +265,66 @@ void fill_part(PartSummary& s, const PartCounts& p) {
     }
 }
 
+// What a scan that succeeded found in a text, kept to answer the next scan
+// of the same text (a program scans the file it was handed again for its
+// own summary) without reading it again. Only a scan outside the one-item
+// mode is kept: there the scan changes nothing but the summary it fills.
+struct MacroScan {
+    PartCounts counts;
+    int32_t start_line = 0;
+    int16_t macro_lines = 0;
+};
+struct ScanMemo {
+    bool valid = false;
+    uint32_t generation = 0;
+    std::vector<MacroScan> macros;
+    PartCounts design;
+    int16_t chip_line_lines = 0;
+    int32_t chip_start_line = 0;
+    int16_t chip_blocks = 0, pin_lists = 0, file_lines = 0;
+};
+ScanMemo g_scan_memo;
+
+// Fills the summary as the scan that found the memo's counts filled it,
+// each counted block made in the same order.
+void fill_from_memo(DesignSummary& summary, const ScanMemo& memo) {
+    summary = DesignSummary{};
+    summary.summary_mark = 1;
+    summary.reserved = 1;
+    summary.header_lines = 6;
+    summary.chip_line_lines = 2;
+    int16_t macro_count = 0;
+    for (const MacroScan& m : memo.macros) {
+        CountedPtr<MacroSummary> macro = counted_new<MacroSummary>();
+        fill_part(*macro, m.counts);
+        macro->start_line = m.start_line;
+        macro->macro_lines = m.macro_lines;
+        summary.macros[static_cast<std::size_t>(macro_count)] = std::move(macro);
+        ++macro_count;
+    }
+    summary.macro_count = macro_count;
+    summary.chip_line_lines = memo.chip_line_lines;
+    summary.chip_start_line = memo.chip_start_line;
+    fill_part(summary, memo.design);
+    summary.chip_blocks = memo.chip_blocks;
+    summary.pin_lists = memo.pin_lists;
+    summary.file_lines = memo.file_lines;
+}
+
 int16_t scan_file(DesignSummary& summary) {
     int16_t status = tree_open_raw();
     if (status != 0) return status;
     TreeFileState& file = tree_file_state();
     file.text_too_long = false;
+    bool keep = !tree_one_item_mode();
+    if (keep && g_scan_memo.valid && g_scan_memo.generation == tree_text_generation()) {
+        fill_from_memo(summary, g_scan_memo);
+        tree_rewind();
+        return 0;
+    }
+    g_scan_memo.valid = false;
+    ScanMemo memo;
+    memo.generation = tree_text_generation();
 
     std::string first;
     if (!tree_read_text(first)) return 29;
@@ -317,6 +372,7 @@ int16_t scan_file(DesignSummary& summary) {
             fill_part(*macro, p);
             macro->start_line = start_line;
             macro->macro_lines = to16(s.records - first_record + 1);
+            if (keep) memo.macros.push_back(MacroScan{std::move(p), macro->start_line, macro->macro_lines});
             summary.macros[static_cast<std::size_t>(macro_count)] = std::move(macro);
             ++macro_count;
             s.next();
@@ -365,9 +421,21 @@ int16_t scan_file(DesignSummary& summary) {
         }
         if (file.text_too_long) throw Broken{};
         summary.file_lines = to16(7 + s.records - (s.cur.at_end ? 0 : 1));
+        if (keep) {
+            memo.design = std::move(p);
+            memo.chip_line_lines = summary.chip_line_lines;
+            memo.chip_start_line = summary.chip_start_line;
+            memo.chip_blocks = summary.chip_blocks;
+            memo.pin_lists = summary.pin_lists;
+            memo.file_lines = summary.file_lines;
+        }
     } catch (const Broken&) {
         tree_rewind();
         return 29;
+    }
+    if (keep) {
+        memo.valid = true;
+        g_scan_memo = std::move(memo);
     }
     tree_rewind();
     return 0;

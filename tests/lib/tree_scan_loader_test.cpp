@@ -162,6 +162,77 @@ TEST_F(Scan, TenMacrosAreAccepted) {
     EXPECT_EQ(s.macros[9]->macro_lines, 1 + 2 + 2 + 1);
 }
 
+// Every figure of a part's summary, as one comparable list.
+std::vector<int32_t> part_figures(const PartSummary& s) {
+    std::vector<int32_t> f = {s.group_count, s.macref_count, s.signature_count, s.collector_count,
+                              s.equation_sections, s.equation_count, s.simulation_sections, s.statement_count,
+                              s.state_assignment_lines, s.state_sections, s.state_item_count,
+                              s.conditions_item_count, s.pin_lines, s.group_lines, s.macref_lines,
+                              s.signature_lines, s.collector_lines, s.equations_lines, s.state_lines,
+                              s.simulation_lines, s.section_order.count};
+    for (const auto* counts : {&s.equation_line_counts, &s.statement_line_counts, &s.state_item_line_counts,
+                               &s.conditions_item_line_counts}) {
+        f.push_back(-1);  // keeps the lists apart
+        f.insert(f.end(), counts->begin(), counts->end());
+    }
+    const SectionOrder& o = s.section_order;
+    for (int i = 0; i < TREE_MAX_SECTION_ORDER; ++i)
+        f.insert(f.end(), {o.codes[i], o.lines[i], o.items[i], o.conditions[i], o.starts[i], o.trailing_switch[i]});
+    return f;
+}
+
+std::vector<int32_t> summary_figures(const DesignSummary& s) {
+    std::vector<int32_t> f = part_figures(s);
+    f.insert(f.end(), {s.chip_start_line, s.summary_mark, s.macro_count, s.reserved, s.chip_blocks, s.pin_lists,
+                       s.header_lines, s.chip_line_lines, s.file_lines});
+    for (int16_t i = 0; i < s.macro_count; ++i) {
+        const MacroSummary& m = *s.macros[static_cast<std::size_t>(i)];
+        std::vector<int32_t> mf = part_figures(m);
+        f.insert(f.end(), mf.begin(), mf.end());
+        f.insert(f.end(), {m.start_line, m.macro_lines});
+    }
+    return f;
+}
+
+// A program scans the file it was handed again for its own summary: the same
+// text fills the same summary, whether the file stayed open or not; a file
+// changed in between is read anew, and refused when it is broken now.
+TEST_F(Scan, ASecondScanOfTheSameTextAndOfAChangedOne) {
+    Design d;
+    d.macros.resize(1);
+    d.macros[0].pins = {N(1, "P")};
+    d.macros[0].part.sections = {eqs({eq("Q", "P")}), Section{71, "", {N(101, "SETF", {N(1, "P")})}, {}}};
+    d.pins = {N(1, "A"), N(1, "B")};
+    d.part.sections = {eqs({eq("Y", "A"), N(300), eq("Z", "B"), N(301)}), eqs({eq("W", "A")})};
+    use(d);
+    DesignSummary first;
+    ASSERT_EQ(tree_scan(&first), 0);
+    std::vector<int32_t> figures = summary_figures(first);
+    ASSERT_EQ(first.macro_count, 1);
+    EXPECT_EQ(first.equation_count, 3);
+
+    DesignSummary again;
+    ASSERT_EQ(tree_scan(&again), 0);
+    EXPECT_EQ(summary_figures(again), figures);
+    // Into a summary that holds one already, with the file open.
+    ASSERT_EQ(tree_open(), 0);
+    ASSERT_EQ(tree_scan(&again), 0);
+    EXPECT_EQ(summary_figures(again), figures);
+    tree_close();
+
+    d.part.sections = {eqs({eq("Y", "A")})};
+    use(d);
+    DesignSummary changed;
+    ASSERT_EQ(tree_scan(&changed), 0);
+    EXPECT_EQ(changed.equation_count, 1);
+    EXPECT_EQ(changed.section_order.count, 1);
+    EXPECT_NE(summary_figures(changed), figures);
+
+    d.part.sections = {eqs({N(1, "X"), eq("Y", "A")})};
+    use(d);
+    EXPECT_EQ(tree_scan(&changed), 29);
+}
+
 // ---------------------------------------------------------------------------
 
 struct Loader : vantor_test::TreeFileTest {};
