@@ -226,42 +226,74 @@ int16_t node_child_count(int16_t level) {
 namespace {
 // Nesting beyond this is no design; it would only exhaust the stack.
 constexpr int MAX_NODE_DEPTH = 400;
-int g_build_depth = 0;
-struct DepthGuard {
-    DepthGuard() { ++g_build_depth; }
-    ~DepthGuard() { --g_build_depth; }
+
+// node_from_lines over the table as it stands, the cursor and the arrays it
+// reads held locally for the walk (a node written may not alias them); the
+// cursor is handed back when the walk ends, however it ends.
+struct NodeBuilder {
+    const int16_t* levels;
+    const int16_t* codes;
+    const int16_t* runs;
+    uint32_t count;
+    uint32_t cursor;
+    int depth;
+
+    int16_t build(TreeNode& node) {
+        if (cursor >= count) return 29;
+        if (++depth > MAX_NODE_DEPTH) {
+            --depth;
+            return 29;
+        }
+        int16_t status = fill(node);
+        --depth;
+        return status;
+    }
+
+    int16_t fill(TreeNode& node) {
+        const uint32_t at = cursor;
+        const int16_t level = levels[at];
+        // Back to a fresh node (what it held released first), then the line's.
+        if (node.children.capacity() != 0) node.children = counted_vector<TreeNode>();
+        node.symbol_index = TREE_UNBOUND_INDEX;
+        node.symbol_table = TREE_UNBOUND_TABLE;
+        const std::string& text = g_lines[at].text;
+        if (!text.empty() || !node.text.empty()) node.text = text;
+        node.code = codes[at];
+        // The direct children: the run of lines of the next level down.
+        int16_t children = (at + 1 < count && levels[at + 1] > level) ? runs[at + 1] : 0;
+        // A construct with more sub-constructs than the 8-bit count holds is a
+        // broken file, not a silently shortened node.
+        if (children > MAX_LINE_CHILDREN) return 29;
+        if (children > 0) {
+            // Storage for exactly that many, as node_array_new takes it.
+            node.children.resize(static_cast<std::size_t>(children));
+            TreeNode* child = node.children.data();
+            for (int16_t i = 0; i < children; ++i, ++child) {
+                // MINIMIZE switches among the sub-records are not children;
+                // the next child is the line after them.
+                do {
+                    if (cursor + 1 >= count) return 29;
+                    ++cursor;
+                } while (is_switch(codes[cursor]));
+                int16_t status = build(*child);
+                if (status != 0) return status;
+            }
+        }
+        // Switches after the last child still belong to the subtree.
+        uint32_t last = cursor;
+        while (last + 1 < count && levels[last + 1] > level) ++last;
+        cursor = last;
+        return 0;
+    }
 };
 }  // namespace
 
 int16_t node_from_lines(TreeNode* node) {
     if (!node) return 0;
     if (g_line_cursor >= g_line_count) return 29;
-    DepthGuard guard;
-    if (g_build_depth > MAX_NODE_DEPTH) return 29;
-    int16_t level = g_levels[g_line_cursor];
-    // Back to a fresh node (what it held released first), then the line's.
-    if (node->children.capacity() != 0) node->children = counted_vector<TreeNode>();
-    node->symbol_index = TREE_UNBOUND_INDEX;
-    node->symbol_table = TREE_UNBOUND_TABLE;
-    const std::string& text = g_lines[g_line_cursor].text;
-    if (!text.empty() || !node->text.empty()) node->text = text;
-    node->code = g_codes[g_line_cursor];
-    int16_t children = node_child_count(level);
-    // A construct with more sub-constructs than the 8-bit count holds is a
-    // broken file, not a silently shortened node.
-    if (children > MAX_LINE_CHILDREN) return 29;
-    // Storage for exactly that many, as node_array_new takes it.
-    if (children > 0) node->children.resize(static_cast<std::size_t>(children));
-    for (int16_t i = 0; i < children; ++i) {
-        if (line_step(1) != 0) return 29;
-        // MINIMIZE switches among the sub-records are not children; the next
-        // child is the line after them.
-        while (is_switch(g_codes[g_line_cursor]))
-            if (line_step(1) != 0) return 29;
-        int16_t status = node_from_lines(&node->children[static_cast<std::size_t>(i)]);
-        if (status != 0) return status;
-    }
-    // Switches after the last child still belong to the subtree.
-    while (g_line_cursor + 1 < g_line_count && g_levels[g_line_cursor + 1u] > level) ++g_line_cursor;
-    return 0;
+    if (!g_runs_valid) compute_runs();
+    NodeBuilder builder{g_levels.data(), g_codes.data(), g_runs.data(), g_line_count, g_line_cursor, 0};
+    int16_t status = builder.build(*node);
+    g_line_cursor = static_cast<uint16_t>(builder.cursor);
+    return status;
 }
