@@ -19,49 +19,14 @@ constexpr std::size_t MAX_TEXT = 79;
 
 TreeFileState g_file;
 
-// Places are 32-bit: a DOS file holds less than 4 GiB (the loader reads no
-// further), and a large design keeps a record for each of its lines.
-struct ReadRecord {
-    uint32_t start = 0;
-    uint32_t next = 0;
-    // The record's text: where it stands in the file, or (made up of more
-    // than a plain run of the file's characters) in the memo's own texts.
-    uint32_t text_at = 0;
-    int32_t lines = 0;
-    uint8_t text_size = 0;
-    bool text_kept = false;
-    // What reading the record notes of the file besides the position.
-    uint8_t marks = 0;
-    int16_t level = 0;
-    int16_t code = 0;
-};
-constexpr uint8_t MARK_TOO_LONG = 1;
-constexpr uint8_t MARK_ENDED = 2;
-
-// The records read so far, by the place each began at: what a record read
-// yields (and how it moves the position and the line count) depends on the
-// text from that place on and nothing else, so a record read again (the
-// scans, then the section loads) is taken from here. They stay valid while
-// the file is closed and opened again with the same text.
-struct RecordMemo {
-    // The text of the tree file, read whole when it is opened: the readers
-    // go over it several times (the scan, each section, rewinds), and a
-    // character read from memory costs a fraction of one read from a
-    // stream. It is also the text the records were read from, and stays
-    // after the file is closed to be compared with the next opening's.
-    std::string bytes;
-    std::vector<ReadRecord> records;  // by increasing start
-    std::string texts;
-    ReadRecord loose_record;  // the last record read and not kept
-    std::string loose;  // its text, when not a plain run of the file
-    size_t hint = 0;  // where the next read most likely begins
-    uint32_t generation = 0;  // counts the changes of bytes
-};
-RecordMemo g_memo;
-
-// The reading position in the open file's text (g_memo.bytes).
+// The text of the tree file, read whole when it is opened: the readers go
+// over it several times (the scan, each section, rewinds), and a character
+// read from memory costs a fraction of one read from a stream. It stays
+// after the file is closed, to be compared with the next opening's.
 struct TreeText {
-    size_t at = 0;
+    std::string bytes;
+    uint32_t generation = 0;  // counts the changes of bytes
+    size_t at = 0;  // the reading position while the file is open
 };
 TreeText g_text;
 
@@ -69,7 +34,7 @@ TreeText g_text;
 constexpr size_t kLargestText = 0xFFFFFFFFu;
 
 void load_text() {
-    g_text = TreeText{};
+    g_text.at = 0;
     if (!g_file.file) return;
     std::string fresh;
     char buffer[16384];
@@ -78,30 +43,10 @@ void load_text() {
         fresh.append(buffer, std::min<size_t>(n, kLargestText - fresh.size()));
         if (fresh.size() == kLargestText) break;
     }
-    if (g_memo.bytes != fresh) {
-        g_memo.records.clear();
-        g_memo.texts.clear();
-        g_memo.bytes = std::move(fresh);
-        ++g_memo.generation;
-        // Every record but the last ends with a line end and holds a
-        // character that is no blank: room for the most a whole reading
-        // makes, which touches only the records it writes (a hint only: past
-        // a bound the vector grows as it must).
-        g_memo.records.reserve(std::min<size_t>(g_memo.bytes.size() / 2 + 1, size_t{1} << 20));
+    if (g_text.bytes != fresh) {
+        g_text.bytes = std::move(fresh);
+        ++g_text.generation;
     }
-    g_memo.hint = 0;
-}
-
-const ReadRecord* memo_find(size_t start) {
-    std::vector<ReadRecord>& records = g_memo.records;
-    size_t hint = g_memo.hint;
-    if (hint < records.size() && records[hint].start == start) return &records[hint];
-    // Past the last record read: a first reading there.
-    if (records.empty() || start > records.back().start) return nullptr;
-    auto it = std::lower_bound(records.begin(), records.end(), start,
-                               [](const ReadRecord& r, size_t at) { return r.start < at; });
-    if (it == records.end() || it->start != start) return nullptr;
-    return &*it;
 }
 
 bool is_space(unsigned char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
@@ -120,12 +65,12 @@ struct Cursor {
     bool too_long = false;  // a text of 80 characters or more was read
     int32_t lines = 0;
     Cursor() {
-        const auto* base = reinterpret_cast<const unsigned char*>(g_memo.bytes.c_str());
+        const auto* base = reinterpret_cast<const unsigned char*>(g_text.bytes.c_str());
         p = base + g_text.at;
-        end = base + g_memo.bytes.size();
+        end = base + g_text.bytes.size();
     }
     void store() const {
-        g_text.at = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(g_memo.bytes.data()));
+        g_text.at = static_cast<size_t>(p - reinterpret_cast<const unsigned char*>(g_text.bytes.data()));
         g_file.line_number += lines;
         if (ended) g_file.at_eof = true;
         if (too_long) g_file.text_too_long = true;
@@ -321,7 +266,7 @@ int16_t tree_open_raw() {
     return g_file.file ? 0 : 2;
 }
 
-uint32_t tree_text_generation() { return g_memo.generation; }
+uint32_t tree_text_generation() { return g_text.generation; }
 
 int16_t tree_open() {
     int16_t status = tree_open_raw();
@@ -343,7 +288,7 @@ int16_t tree_close() {
     }
     g_file.file = nullptr;
     g_file.at_eof = false;
-    g_text = TreeText{};
+    g_text.at = 0;
     return result;
 }
 
@@ -429,197 +374,101 @@ constexpr std::array<bool, 256> SPACES = [] {
 // Digits of a number that cannot reach the cap read_int_at stops adding at.
 constexpr int MAX_PLAIN_DIGITS = 6;
 
-// The rest of parse_record, from the first character that is no blank.
-__attribute__((noinline)) bool parse_record_generally(Cursor& in, ReadRecord& r, const unsigned char* p) {
-    const unsigned char* base = reinterpret_cast<const unsigned char*>(g_memo.bytes.data());
-    in.p = p;
-    r.level = read_int_at(in);
-    r.code = read_int_at(in);
-    char kept[MAX_TEXT];
-    const char* text = nullptr;
-    std::size_t size = 0;
-    if (!read_text_span(in, kept, text, size)) text = kept;
-    r.next = static_cast<uint32_t>(in.p - base);
-    r.lines = in.lines;
-    r.marks = static_cast<uint8_t>((in.too_long ? MARK_TOO_LONG : 0) | (in.ended ? MARK_ENDED : 0));
-    r.text_size = static_cast<uint8_t>(size);
-    r.text_kept = text == kept;
-    if (r.text_kept) {
-        r.text_at = static_cast<uint32_t>(g_memo.texts.size());
-        g_memo.texts.append(kept, size);
-    } else {
-        r.text_at = static_cast<uint32_t>(text - g_memo.bytes.data());
+// The text of the last record read when it is not a plain run of the file.
+char g_record_text[MAX_TEXT];
+
+// Most records are "level code[ text]" and a line end, one blank apart, each
+// number of a few digits and the text a plain run of at most MAX_TEXT
+// characters: such a record at p is read in one pass into record, and next
+// is where the line after it begins. False (record untouched) for any other
+// shape (more blanks, a line end inside, a sign, a long number, the file's
+// end, a text that is not a plain run or is too long), which the readers
+// above take from the record's first character on.
+inline bool read_plain_record(const unsigned char* p, TreeRecordView& record, const unsigned char*& next) {
+    unsigned digit = static_cast<unsigned>(*p - '0');
+    if (digit > 9) return false;
+    const unsigned char* q = p;
+    // Unsigned: a run of digits too long for the pass wraps harmlessly
+    // before it is refused.
+    uint32_t level = 0;
+    do {
+        level = level * 10 + digit;
+        ++q;
+    } while ((digit = static_cast<unsigned>(*q - '0')) <= 9);
+    const unsigned char* code_at = q + 1;
+    if (q - p > MAX_PLAIN_DIGITS || *q != ' ' || (digit = static_cast<unsigned>(*code_at - '0')) > 9) return false;
+    q = code_at;
+    uint32_t code = 0;
+    do {
+        code = code * 10 + digit;
+        ++q;
+    } while ((digit = static_cast<unsigned>(*q - '0')) <= 9);
+    if (q - code_at > MAX_PLAIN_DIGITS) return false;
+    // The text's run and the line end after it (LF or CR LF).
+    const unsigned char* run = q;
+    const unsigned char* line_end = q;
+    if (*q == ' ' && !SPACES[q[1]] && q[1] != 0) {
+        run = q + 1;
+        line_end = run;
+        while (!TEXT_STOPS[*line_end]) ++line_end;
     }
+    int ending = *line_end == '\n' ? 1 : (*line_end == '\r' && line_end[1] == '\n') ? 2 : 0;
+    std::size_t size = static_cast<std::size_t>(line_end - run);
+    if (ending == 0 || size > MAX_TEXT) return false;
+    if (size > 0 && *run == '#') {
+        const void* blank = std::memchr(run, ' ', size);
+        if (blank) size = static_cast<std::size_t>(static_cast<const unsigned char*>(blank) - run);
+    }
+    record.at_end = false;
+    record.level = static_cast<int16_t>(level);
+    record.code = static_cast<int16_t>(code);
+    record.text = std::string_view(reinterpret_cast<const char*>(run), size);
+    next = line_end + ending;
     return true;
 }
 
-// Reads the record that begins where in stands into r (its text placed as
-// the memo keeps it); false when only blanks are left.
-//
-// Most records are "level code[ text]" and a line end, one blank apart:
-// those are read in one pass here; anything else (more blanks, a line end
-// inside, a sign, a long number, the file's end, a text that is not a plain
-// run) goes on with the readers above from where the pass stopped being sure.
-inline bool parse_record(Cursor& in, ReadRecord& r) {
-    const unsigned char* base = reinterpret_cast<const unsigned char*>(g_memo.bytes.data());
-    const unsigned char* p = in.p;
-    r.start = static_cast<uint32_t>(p - base);
-    int32_t lines = 0;
-    while (SPACES[*p]) {
-        lines += *p == '\n';
-        ++p;
-    }
-    in.lines = lines;
-    in.ended = false;
-    in.too_long = false;
-    if (p == in.end) {
-        in.p = p;
-        in.ended = true;
-        return false;
-    }
-    // Both numbers, each of a few digits and followed by one blank (the
-    // code by the line end instead when there is no text).
-    unsigned digit = static_cast<unsigned>(*p - '0');
-    if (digit <= 9) {
-        const unsigned char* q = p;
-        // Unsigned: a run of digits too long for the pass wraps harmlessly
-        // before it is handed on.
-        uint32_t level = 0;
-        do {
-            level = level * 10 + digit;
-            ++q;
-        } while ((digit = static_cast<unsigned>(*q - '0')) <= 9);
-        const unsigned char* code_at = q + 1;
-        if (q - p <= MAX_PLAIN_DIGITS && *q == ' ' && (digit = static_cast<unsigned>(*code_at - '0')) <= 9) {
-            q = code_at;
-            uint32_t code = 0;
-            do {
-                code = code * 10 + digit;
-                ++q;
-            } while ((digit = static_cast<unsigned>(*q - '0')) <= 9);
-            if (q - code_at > MAX_PLAIN_DIGITS) return parse_record_generally(in, r, p);
-            // The text's run and the line end after it (LF or CR LF).
-            const unsigned char* run = nullptr;
-            const unsigned char* line_end = q;
-            if (*q == ' ' && !SPACES[q[1]] && q[1] != 0) {
-                run = q + 1;
-                line_end = run;
-                while (!TEXT_STOPS[*line_end]) ++line_end;
-            } else {
-                run = q;
-            }
-            int ending = *line_end == '\n' ? 1 : (*line_end == '\r' && line_end[1] == '\n') ? 2 : 0;
-            if (ending != 0) {
-                q = line_end;
-                std::size_t length = static_cast<std::size_t>(q - run);
-                std::size_t size = length < MAX_TEXT ? length : MAX_TEXT;
-                if (size > 0 && *run == '#') {
-                    const void* blank = std::memchr(run, ' ', size);
-                    if (blank) size = static_cast<std::size_t>(static_cast<const unsigned char*>(blank) - run);
-                }
-                r.level = static_cast<int16_t>(level);
-                r.code = static_cast<int16_t>(code);
-                r.next = static_cast<uint32_t>(q + ending - base);
-                r.lines = lines + 1;
-                r.marks = length > MAX_TEXT ? MARK_TOO_LONG : 0;
-                r.text_size = static_cast<uint8_t>(size);
-                r.text_kept = false;
-                r.text_at = static_cast<uint32_t>(run - base);
-                in.p = q + ending;
-                in.lines = lines + 1;
-                return true;
-            }
-        }
-    }
-    return parse_record_generally(in, r, p);
-}
-
-// A reading from a place no record kept in memory begins at. Past the last
-// one kept, the records from there to the end are read in one go (the scan
-// that comes first reads them all); inside, the one record is read alone.
-// Index of the record in the memo, or npos: only blanks were left (the
-// ending is then noted); npos - 1: the record read alone is loose_record.
-__attribute__((noinline)) size_t read_new_records(size_t start) {
-    ReadRecord& loose = g_memo.loose_record;
-    std::vector<ReadRecord>& records = g_memo.records;
-    Cursor in;
-    if (!records.empty() && records.back().start >= start) {
-        size_t texts = g_memo.texts.size();
-        bool read = parse_record(in, loose);
-        if (loose.text_kept) {
-            g_memo.loose.assign(g_memo.texts, loose.text_at, loose.text_size);
-            g_memo.texts.resize(texts);
-        }
-        if (!read) in.store();
-        return read ? static_cast<size_t>(-2) : static_cast<size_t>(-1);
-    }
-    size_t first = records.size();
-    for (;;) {
-        ReadRecord& r = records.emplace_back();
-        if (!parse_record(in, r)) {
-            records.pop_back();
-            break;
-        }
-    }
-    if (records.size() == first) {
-        in.store();  // only blanks to the end
-        return static_cast<size_t>(-1);
-    }
-    return first;
-}
-}  // namespace
-
-namespace {
-inline void take_record(TreeRecordView& record, const ReadRecord& known) {
-    record.at_end = false;
-    record.level = known.level;
-    record.code = known.code;
-    record.text = std::string_view((known.text_kept ? g_memo.texts.data() : g_memo.bytes.data()) + known.text_at,
-                                   known.text_size);
-    g_text.at = known.next;
-    g_file.line_number += known.lines;
-    if (known.marks) {
-        if (known.marks & MARK_TOO_LONG) g_file.text_too_long = true;
-        if (known.marks & MARK_ENDED) g_file.at_eof = true;
-    }
-}
-
-// A reading that does not go on where the last one stopped.
-__attribute__((noinline)) void read_record_elsewhere(TreeRecordView& record) {
+// Any record from where the position stands, blanks before it passed over.
+__attribute__((noinline)) void read_next_record_generally(TreeRecordView& record) {
     if (!g_file.file) {
         end_record(record);
         return;
     }
-    size_t start = g_text.at;
-    if (const ReadRecord* known = memo_find(start)) {
-        take_record(record, *known);
-        g_memo.hint = static_cast<size_t>(known - g_memo.records.data()) + 1;
-        return;
-    }
-    size_t i = read_new_records(start);
-    if (i == static_cast<size_t>(-1)) {
+    Cursor in;
+    const unsigned char* p = skip_space(in.p, in.lines);
+    const unsigned char* next = nullptr;
+    if (p == in.end) {
+        in.p = p;
+        in.ended = true;
         end_record(record);
-    } else if (i == static_cast<size_t>(-2)) {
-        // Read alone; the hint stays.
-        const ReadRecord& loose = g_memo.loose_record;
-        take_record(record, loose);
-        if (loose.text_kept) record.text = g_memo.loose;
+    } else if (read_plain_record(p, record, next)) {
+        in.p = next;
+        ++in.lines;
     } else {
-        take_record(record, g_memo.records[i]);
-        g_memo.hint = i + 1;
+        in.p = p;
+        record.at_end = false;
+        record.level = read_int_at(in);
+        record.code = read_int_at(in);
+        const char* text = g_record_text;
+        std::size_t size = 0;
+        if (!read_text_span(in, g_record_text, text, size)) text = g_record_text;
+        record.text = std::string_view(text, size);
     }
+    in.store();
 }
 }  // namespace
 
 void tree_read_next_record(TreeRecordView& record) {
-    // Most readings go on where the last one stopped.
-    size_t i = g_memo.hint;
-    if (g_file.file && i < g_memo.records.size() && g_memo.records[i].start == g_text.at) {
-        take_record(record, g_memo.records[i]);
-        g_memo.hint = i + 1;
-        return;
+    // Most readings meet a plain record right at the position.
+    const unsigned char* next = nullptr;
+    if (g_file.file) {
+        const unsigned char* base = reinterpret_cast<const unsigned char*>(g_text.bytes.c_str());
+        if (read_plain_record(base + g_text.at, record, next)) {
+            g_text.at = static_cast<size_t>(next - base);
+            ++g_file.line_number;
+            return;
+        }
     }
-    read_record_elsewhere(record);
+    read_next_record_generally(record);
 }
 
 void tree_read_next_record(TreeRecordRead& record) {
