@@ -382,8 +382,8 @@ char g_record_text[MAX_TEXT];
 // characters: such a record at p is read in one pass into record, and next
 // is where the line after it begins. False (record untouched) for any other
 // shape (more blanks, a line end inside, a sign, a long number, the file's
-// end, a text that is not a plain run or is too long), which the readers
-// above take from the record's first character on.
+// end, a text that is not a plain run, is too long or begins with "#"),
+// which the readers above take from the record's first character on.
 inline bool read_plain_record(const unsigned char* p, TreeRecordView& record, const unsigned char*& next) {
     unsigned digit = static_cast<unsigned>(*p - '0');
     if (digit > 9) return false;
@@ -414,11 +414,8 @@ inline bool read_plain_record(const unsigned char* p, TreeRecordView& record, co
     }
     int ending = *line_end == '\n' ? 1 : (*line_end == '\r' && line_end[1] == '\n') ? 2 : 0;
     std::size_t size = static_cast<std::size_t>(line_end - run);
-    if (ending == 0 || size > MAX_TEXT) return false;
-    if (size > 0 && *run == '#') {
-        const void* blank = std::memchr(run, ' ', size);
-        if (blank) size = static_cast<std::size_t>(static_cast<const unsigned char*>(blank) - run);
-    }
+    // A text of "#" words is cut at its first blank by read_text_span.
+    if (ending == 0 || size > MAX_TEXT || (size > 0 && *run == '#')) return false;
     record.at_end = false;
     record.level = static_cast<int16_t>(level);
     record.code = static_cast<int16_t>(code);
