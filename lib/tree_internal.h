@@ -109,6 +109,10 @@ struct TreeRecordView {
     bool at_end = false;
 };
 void tree_read_next_record(TreeRecordView& record);
+// Sets the lines of the loaded table from index first to its end from the
+// records read one after another; the index of the line whose record could
+// not be read (the file had ended), or the line count when all were read.
+uint16_t line_table_read(uint16_t first);
 // The search of a section load: the section's first record from the
 // current position, or nothing (the position is then wherever the search
 // stopped; tree_load_section goes back to where it began).

@@ -248,15 +248,10 @@ int16_t fill_table(TreeRecordRead first, int32_t count) {
     if (count <= 0 || count > UINT16_MAX) return 29;
     line_table_alloc(static_cast<uint16_t>(count));
     line_set(0, first.level, first.code, std::move(first.text));
-    TreeRecordView next;
-    for (int32_t i = 1; i < count; ++i) {
-        tree_read_next_record(next);
-        // A line of the section that could not be read.
-        if (next.at_end) {
-            line_table_free();
-            return 3;
-        }
-        line_set_view(static_cast<int16_t>(i), next.level, next.code, next.text);
+    // A line of the section that could not be read.
+    if (line_table_read(1) < count) {
+        line_table_free();
+        return 3;
     }
     line_set_cursor(0);
     return 0;

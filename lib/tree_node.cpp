@@ -6,6 +6,7 @@
 
 #include "lib/messages.h"
 #include "lib/profile.h"
+#include "lib/tree_internal.h"
 
 namespace {
 
@@ -201,6 +202,25 @@ void line_set_view(int16_t index, int16_t level, int16_t code, std::string_view 
     g_levels[static_cast<std::size_t>(index)] = level;
     g_codes[static_cast<std::size_t>(index)] = code;
     g_runs_valid = false;
+}
+
+uint16_t line_table_read(uint16_t first) {
+    int16_t* levels = g_levels.data();
+    int16_t* codes = g_codes.data();
+    g_runs_valid = false;
+    TreeRecordView record;
+    for (uint32_t i = first; i < g_line_count; ++i) {
+        tree_read_next_record(record);
+        if (record.at_end) return static_cast<uint16_t>(i);
+        TreeLine& line = g_lines[i];
+        line.level = record.level;
+        line.code = record.code;
+        // Many lines have no text: nothing to copy into a line that has none.
+        if (!record.text.empty() || !line.text.empty()) line.text.assign(record.text.data(), record.text.size());
+        levels[i] = record.level;
+        codes[i] = record.code;
+    }
+    return g_line_count;
 }
 
 // ---------------------------------------------------------------------------
