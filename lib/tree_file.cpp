@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
 
 #include "lib/mem.h"
 #include "lib/tree_internal.h"
@@ -364,7 +363,7 @@ void end_record(TreeRecordView& record) {
     record.text = {};
 }
 
-// The characters skip_space passes over.
+// The blanks skip_space passes over.
 constexpr std::array<bool, 256> SPACES = [] {
     std::array<bool, 256> spaces{};
     spaces[' '] = spaces['\t'] = spaces['\n'] = spaces['\v'] = spaces['\f'] = spaces['\r'] = true;
