@@ -84,35 +84,6 @@ void pin_bit(int16_t pin, int16_t& word, uint32_t& mask) {
     mask = 1u << ((pin - 1) % 32);
 }
 
-bool PinSet::has(int16_t pin) const {
-    if (pin < 1 || pin > MAX_DESIGN_PINS) return false;
-    int16_t w;
-    uint32_t m;
-    pin_bit(pin, w, m);
-    return (words[w] & m) != 0;
-}
-void PinSet::add(int16_t pin) {
-    if (pin < 1 || pin > MAX_DESIGN_PINS) return;
-    int16_t w;
-    uint32_t m;
-    pin_bit(pin, w, m);
-    words[w] |= m;
-}
-void PinSet::remove(int16_t pin) {
-    if (pin < 1 || pin > MAX_DESIGN_PINS) return;
-    int16_t w;
-    uint32_t m;
-    pin_bit(pin, w, m);
-    words[w] &= ~m;
-}
-void PinSet::flip(int16_t pin) {
-    if (pin < 1 || pin > MAX_DESIGN_PINS) return;
-    int16_t w;
-    uint32_t m;
-    pin_bit(pin, w, m);
-    words[w] ^= m;
-}
-
 DesignModel& design() { return *model; }
 bool design_exists() { return model != nullptr; }
 
@@ -144,12 +115,13 @@ void pin_set(int16_t pin, char polarity, const std::string& name) {
     forget_pin_names();
 }
 
-int16_t pin_number(const std::string& name) {
+int16_t pin_number(std::string_view name) {
     if (!model) return 0;
-    auto name_of = [](int16_t pin) { return std::string_view(model->pins[pin].name); };
+    const PinRecord* pins = model->pins.data();
+    auto name_of = [pins](int16_t pin) { return std::string_view(pins[pin].name); };
     if (!pin_of_name_valid) {
         for (int16_t pin = 1; pin <= model->pin_count; ++pin)
-            if (model->pins[pin].named) pin_of_name.add(pin, model->pins[pin].name, name_of);
+            if (pins[pin].named) pin_of_name.add(pin, pins[pin].name, name_of);
         pin_of_name_valid = true;
     }
     int16_t pin = pin_of_name.find(name, name_of);

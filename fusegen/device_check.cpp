@@ -212,6 +212,7 @@ void generic_mode_preparation() {
                 cell->output_storage = 1;
             }
         }
+        macrocell_rows_changed();
     }
     for (auto& output : state.outputs) {
         bool stored = output.storage_kind == 'E' || output.storage_kind == 'Q';

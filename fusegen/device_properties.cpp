@@ -268,8 +268,8 @@ int16_t macrocell_property(const MacrocellRecord& m, int16_t code, int16_t extra
 }  // namespace
 
 int16_t device_property(int16_t code, int16_t pin, int16_t extra) {
-    if (!rec()) return code == PROP_SELECTOR ? selector_operation(pin, extra) : 0;
     if (code == PROP_SELECTOR) return selector_operation(pin, extra);
+    if (!rec()) return 0;
     if (pin == 0) return 0;
     if (pin == PROP_OPEN_COLLECTOR_PIN) {
         // The open-collector pin of index extra; nothing outside the array.

@@ -40,7 +40,7 @@ struct IntakeState {
 };
 IntakeState intake;
 
-bool is_suffix_code(int16_t code) {
+constexpr bool is_suffix_code(int16_t code) {
     return (code >= 48 && code <= 51) || code == 53 || code == 95 || code == 96 || (code >= 606 && code <= 610) ||
            code == 612 || code == 800 || code == 6105;
 }
@@ -50,7 +50,7 @@ bool is_complemented_like_name(int16_t code) {
     return code == CODE_NAME || (code >= 48 && code <= 51) || (code >= 608 && code <= 611) || code == 6105;
 }
 
-int16_t expression_class(int16_t code) {
+constexpr int16_t expression_class(int16_t code) {
     switch (code) {
     case CODE_NAME:
     case CODE_VCC:
@@ -65,6 +65,43 @@ int16_t expression_class(int16_t code) {
     case CODE_NOT: return 100;
     default: return is_suffix_code(code) ? 120 : -1;
     }
+}
+
+// expression_class of the codes below 128 (every operator and most
+// leaves), asked for every node of every equation.
+constexpr int16_t kSmallCodes = 128;
+constexpr auto small_classes = [] {
+    std::array<int16_t, kSmallCodes> classes{};
+    for (int16_t code = 0; code < kSmallCodes; ++code) classes[static_cast<size_t>(code)] = expression_class(code);
+    return classes;
+}();
+int16_t class_of(int16_t code) {
+    return code >= 0 && code < kSmallCodes ? small_classes[static_cast<size_t>(code)] : expression_class(code);
+}
+
+// The codes that mark_two_sum_operators acts on: a tree without any of
+// them leaves it nothing to do.
+bool marks_two_sums(int16_t code) { return code == CODE_SPLIT_SUM || code == CODE_PRODUCT_OF_SUMS || code == CODE_TRST; }
+
+// check_expression_form's walk; true when some node holds a code of
+// marks_two_sums.
+bool check_form(const TreeNode& node, int16_t parent_class) {
+    int16_t own = class_of(node.code);
+    if (own < 0) msg_fatal(1, 3150, node.code);
+    if (own < parent_class) msg_fatal(1, 4210);
+    bool marks = marks_two_sums(node.code);
+    for (const auto& child : node.children) {
+        if (!child.children.empty()) {
+            marks = check_form(child, own) || marks;
+            continue;
+        }
+        // A leaf: the same two checks without the call.
+        int16_t leaf = class_of(child.code);
+        if (leaf < 0) msg_fatal(1, 3150, child.code);
+        if (leaf < own) msg_fatal(1, 4210);
+        marks = marks || marks_two_sums(child.code);
+    }
+    return marks;
 }
 
 bool contains_code(const TreeNode& node, std::initializer_list<int16_t> codes) {
@@ -423,21 +460,7 @@ int16_t terms_in_sum(const TreeNode& node) {
     return count;
 }
 
-void check_expression_form(const TreeNode& node, int16_t parent_class) {
-    int16_t own = expression_class(node.code);
-    if (own < 0) msg_fatal(1, 3150, node.code);
-    if (own < parent_class) msg_fatal(1, 4210);
-    for (const auto& child : node.children) {
-        if (!child.children.empty()) {
-            check_expression_form(child, own);
-            continue;
-        }
-        // A leaf: the same two checks without the call.
-        int16_t leaf = expression_class(child.code);
-        if (leaf < 0) msg_fatal(1, 3150, child.code);
-        if (leaf < own) msg_fatal(1, 4210);
-    }
-}
+void check_expression_form(const TreeNode& node, int16_t parent_class) { check_form(node, parent_class); }
 
 void complement_literals(TreeNode& node) {
     if (is_complemented_like_name(node.code)) {
@@ -545,7 +568,9 @@ void take_equation(TreeNode& equation) {
     int16_t output_pin = 0, control_pin = 0;
     char kind = ' ';
     try {
-        check_expression_form(equation, 0);
+        // Rewriting the right side (process_right_side) neither makes nor
+        // drops a code that mark_two_sum_operators looks for.
+        const bool two_sum_marks = check_form(equation, 0);
         kind = equation_kind_of(equation);
         const TreeNode* name = output_name_node(equation);
         output_pin = name ? pin_number(name->text) : 0;
@@ -564,7 +589,7 @@ void take_equation(TreeNode& equation) {
         select_pin(output_pin);
         if (!add_equation(kind)) return;
         process_right_side(output_pin, equation);
-        mark_two_sum_operators(equation, output_pin);
+        if (two_sum_marks) mark_two_sum_operators(equation, output_pin);
         set_equation_type(equation.code);
         char written = left_written_inverted(equation) ? '/' : ' ';
         set_attribute(written == pin_polarity(output_pin) ? ATTR_DECLARED_POLARITY : ATTR_OPPOSITE_POLARITY);

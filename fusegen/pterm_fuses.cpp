@@ -17,7 +17,8 @@ CellMatrix* row_marker = nullptr;
 
 bool kind_in(char kind, const char* kinds) { return kind != 0 && std::string(kinds).find(kind) != std::string::npos; }
 
-bool row_free(int16_t row) { return matrix_get(row_marker, row, 1) == 'X'; }
+// The marker's one column is the first pair of its row's byte.
+bool row_free(int16_t row) { return row_marker->alphabet[matrix_row_bytes(row_marker, row)[0] >> 6] == 'X'; }
 
 bool is_first_of_pair(int16_t pin, int16_t& second) {
     int16_t a = 0, b = 0;
@@ -139,12 +140,6 @@ void place_terms(char side) {
     }
 }
 
-bool term_names_any(int16_t (*next)(int16_t)) {
-    for (int16_t p = next(0); p != 0; p = next(p))
-        if (term_uses(p)) return true;
-    return false;
-}
-
 void fill_row(int16_t row, char cell) {
     if (row != 0) matrix_set_row(fuse_array(), row, cell);
 }
@@ -232,15 +227,20 @@ void generate_array_fuses() {
 
 namespace {
 
-// What the fuse of a literal needs of its pin's device entry; the device
-// stays as it is while the fuses are set, so each pin is asked once.
+// What the fuse of a literal needs of its pin's device entry and of the
+// design's pin table; neither changes while the fuses are set, so each pin
+// is asked once.
 struct LiteralPin {
     bool known = false;
     bool flag_b = false;
+    char polarity = ' ';
     int16_t column = 0;
 };
 
-void literal_fuse(int16_t pin, bool declared_blank, int16_t row, bool word1, const LiteralPin& p) {
+LiteralPin literal_pin(int16_t pin) { return {true, macrocell_has_flag_b(pin), pin_polarity(pin), pair_second(pin)}; }
+
+// intact: the fuse array's index of "X".
+void literal_fuse(int16_t pin, bool declared_blank, int16_t row, bool word1, const LiteralPin& p, int16_t intact) {
     bool b = declared_blank;
     if (word1) b = !b;
     bool g = false;
@@ -256,37 +256,46 @@ void literal_fuse(int16_t pin, bool declared_blank, int16_t row, bool word1, con
     }
     int16_t column = p.column;
     if (column == 0) return;
-    if (b != g)
-        matrix_set(fuse_array(), row, column, 'X');
-    else
-        matrix_set(fuse_array(), row, static_cast<int16_t>(column + 1), 'X');
+    matrix_set_index(fuse_array(), row, b != g ? column : static_cast<int16_t>(column + 1), intact);
+}
+
+// The pins a walk of next meets, as a set (pins beyond the set's range are
+// never used by a term).
+PinSet walked_pins(int16_t (*next)(int16_t)) {
+    PinSet pins;
+    for (int16_t p = next(0); p != 0; p = next(p)) pins.add(p);
+    return pins;
+}
+
+bool shares_any(const PinSet& a, const PinSet& b) {
+    return (a.words[0] & b.words[0]) != 0 || (a.words[1] & b.words[1]) != 0 || (a.words[2] & b.words[2]) != 0;
 }
 
 }  // namespace
 
 void set_literal_fuse(int16_t pin, bool declared_blank, int16_t row) {
-    LiteralPin p;
-    p.known = true;
-    p.flag_b = macrocell_has_flag_b(pin);
-    p.column = pair_second(pin);
-    literal_fuse(pin, declared_blank, row, device_option_word1() != 0, p);
+    literal_fuse(pin, declared_blank, row, device_option_word1() != 0, literal_pin(pin),
+                 matrix_letter_index(fuse_array(), 'X'));
 }
 
 void set_term_fuses() {
     // select_pin inside a literal's fuse moves the design's cursors, so the
     // terms are collected first.
+    DesignModel& model = design();
     std::vector<ProductTerm*> terms;
     for (bool more = first_product_term(); more; more = next_product_term())
-        if (term_row() != 0) terms.push_back(design().current_term);
+        if (term_row() != 0) terms.push_back(model.current_term);
     int16_t highest = device_highest_number();
     const bool word1 = device_option_word1() != 0;
+    const int16_t intact = matrix_letter_index(fuse_array(), 'X');
+    const PinSet vcc = walked_pins(next_vcc), gnd = walked_pins(next_gnd);
     std::array<LiteralPin, MAX_DESIGN_PINS + 1> pins{};
     for (ProductTerm* term : terms) {
         int16_t row = term->row;
-        design().current_term = term;
+        model.current_term = term;
         fill_row(row, '-');
-        if (term_names_any(next_vcc)) continue;
-        if (term_names_any(next_gnd)) {
+        if (shares_any(term->used, vcc)) continue;
+        if (shares_any(term->used, gnd)) {
             fill_row(row, 'X');
             continue;
         }
@@ -297,15 +306,13 @@ void set_term_fuses() {
         for (int w = 0; w < 3; ++w) literals.words[w] = term->true_literals.words[w] | term->complemented.words[w];
         const int16_t last = std::min<int16_t>(highest, MAX_DESIGN_PINS);
         for (int16_t pin = literals.next(0); pin != 0 && pin <= last; pin = literals.next(pin)) {
-            design().current_term = term;
+            model.current_term = term;
             LiteralPin& p = pins[static_cast<size_t>(pin)];
-            if (!p.known) p = {true, macrocell_has_flag_b(pin), pair_second(pin)};
-            if (term->true_literals.has(pin))
-                literal_fuse(pin, pin_polarity(pin) == ' ', row, word1, p);
-            else
-                literal_fuse(pin, pin_polarity(pin) == '/', row, word1, p);
+            if (!p.known) p = literal_pin(pin);
+            const char blank_when = term->true_literals.has(pin) ? ' ' : '/';
+            literal_fuse(pin, p.polarity == blank_when, row, word1, p, intact);
         }
-        if (last >= 1 && !literals.has(last)) design().current_term = term;
+        if (last >= 1 && !literals.has(last)) model.current_term = term;
     }
 }
 
