@@ -233,6 +233,14 @@ uint32_t output_kinds(int16_t pin, int16_t which, uint32_t mask) {
 
 bool output_has_equation(int16_t pin, char kind) { return equation_of(output_of(pin), kind) != nullptr; }
 
+uint32_t output_equation_letters(int16_t pin) {
+    uint32_t letters = 0;
+    if (OutputRecord* output = output_of(pin))
+        for (auto& slot : output->slots)
+            if (slot && slot->kind >= 'A' && slot->kind <= 'Z') letters |= 1u << (slot->kind - 'A');
+    return letters;
+}
+
 bool output_equation_has_attribute(int16_t pin, char kind, int16_t bit) {
     EquationRecord* equation = equation_of(output_of(pin), kind);
     return equation && (equation->attributes >> bit & 1u);
@@ -260,6 +268,18 @@ bool add_equation(char kind) {
         return true;
     }
     return false;
+}
+
+bool select_pin_equation(int16_t pin, char kind) {
+    DesignModel& m = *model;
+    OutputRecord* output = output_of(pin);
+    m.current_output = output;
+    m.current_pin = output ? pin : 0;
+    m.current_equation = equation_of(output, kind);
+    m.current_side = ' ';
+    m.current_term = nullptr;
+    m.current_link = -1;
+    return m.current_equation != nullptr;
 }
 
 bool find_equation(char kind) {

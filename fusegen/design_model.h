@@ -152,6 +152,8 @@ int16_t next_output(int16_t after);
 int16_t current_output_pin();
 uint32_t output_kinds(int16_t pin, int16_t which, uint32_t mask);
 bool output_has_equation(int16_t pin, char kind);
+// Bit kind - 'A' set for every kind of equation the output has.
+uint32_t output_equation_letters(int16_t pin);
 bool output_equation_has_attribute(int16_t pin, char kind, int16_t bit);
 bool output_register_has_attribute(int16_t pin, int16_t bit);
 uint32_t kind_bit(char kind, int16_t& which);  // the kind's bit and its set
@@ -159,6 +161,8 @@ uint32_t kind_bit(char kind, int16_t& which);  // the kind's bit and its set
 // equations
 bool add_equation(char kind);
 bool find_equation(char kind);
+// select_pin(pin) and then find_equation(kind), in one step.
+bool select_pin_equation(int16_t pin, char kind);
 bool first_equation();
 bool next_equation();
 char next_equation_kind(char kind);

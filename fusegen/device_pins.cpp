@@ -148,6 +148,7 @@ void device_pins_index() {
     walks = SupplyWalks{};
     shared_pairs_known = false;
     macrocell_rows_changed();
+    device_properties_forget();
     highest_number = 0;
     if (!rec()) return;
     highest_number = rec()->pins;

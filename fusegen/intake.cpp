@@ -68,40 +68,48 @@ constexpr int16_t expression_class(int16_t code) {
 }
 
 // expression_class of the codes below 128 (every operator and most
-// leaves), asked for every node of every equation.
+// leaves), asked for every node of every equation, with bit 8 set for the
+// codes that mark_two_sum_operators acts on (a tree without any of them
+// leaves it nothing to do).
 constexpr int16_t kSmallCodes = 128;
+constexpr int16_t kMarksTwoSums = 0x100;
+constexpr bool marks_two_sums(int16_t code) {
+    return code == CODE_SPLIT_SUM || code == CODE_PRODUCT_OF_SUMS || code == CODE_TRST;
+}
 constexpr auto small_classes = [] {
     std::array<int16_t, kSmallCodes> classes{};
-    for (int16_t code = 0; code < kSmallCodes; ++code) classes[static_cast<size_t>(code)] = expression_class(code);
+    for (int16_t code = 0; code < kSmallCodes; ++code) {
+        const int16_t own = expression_class(code);
+        classes[static_cast<size_t>(code)] = own >= 0 && marks_two_sums(code) ? static_cast<int16_t>(own | kMarksTwoSums) : own;
+    }
     return classes;
 }();
-int16_t class_of(int16_t code) {
-    return code >= 0 && code < kSmallCodes ? small_classes[static_cast<size_t>(code)] : expression_class(code);
+// The class of the code with the bit of marks_two_sums; fatal 3150 for a
+// code of no class, 4210 for one below its parent's class.
+int16_t checked_class(int16_t code, int16_t parent_class) {
+    int16_t entry = code >= 0 && code < kSmallCodes ? small_classes[static_cast<size_t>(code)] : expression_class(code);
+    if (entry < 0) msg_fatal(1, 3150, code);
+    if ((entry & 0xFF) < parent_class) msg_fatal(1, 4210);
+    return entry;
 }
 
-// The codes that mark_two_sum_operators acts on: a tree without any of
-// them leaves it nothing to do.
-bool marks_two_sums(int16_t code) { return code == CODE_SPLIT_SUM || code == CODE_PRODUCT_OF_SUMS || code == CODE_TRST; }
+// The children of a node of class own, each checked before its own
+// children; the bit of marks_two_sums when some node below holds one.
+int16_t check_children(const TreeNode& node, int16_t own) {
+    int16_t marks = 0;
+    for (const auto& child : node.children) {
+        const int16_t entry = checked_class(child.code, own);
+        marks = static_cast<int16_t>(marks | entry);
+        if (!child.children.empty()) marks = static_cast<int16_t>(marks | check_children(child, static_cast<int16_t>(entry & 0xFF)));
+    }
+    return static_cast<int16_t>(marks & kMarksTwoSums);
+}
 
 // check_expression_form's walk; true when some node holds a code of
 // marks_two_sums.
 bool check_form(const TreeNode& node, int16_t parent_class) {
-    int16_t own = class_of(node.code);
-    if (own < 0) msg_fatal(1, 3150, node.code);
-    if (own < parent_class) msg_fatal(1, 4210);
-    bool marks = marks_two_sums(node.code);
-    for (const auto& child : node.children) {
-        if (!child.children.empty()) {
-            marks = check_form(child, own) || marks;
-            continue;
-        }
-        // A leaf: the same two checks without the call.
-        int16_t leaf = class_of(child.code);
-        if (leaf < 0) msg_fatal(1, 3150, child.code);
-        if (leaf < own) msg_fatal(1, 4210);
-        marks = marks || marks_two_sums(child.code);
-    }
-    return marks;
+    const int16_t entry = checked_class(node.code, parent_class);
+    return ((entry | check_children(node, static_cast<int16_t>(entry & 0xFF))) & kMarksTwoSums) != 0;
 }
 
 bool contains_code(const TreeNode& node, std::initializer_list<int16_t> codes) {

@@ -19,10 +19,7 @@ int16_t selector(int16_t which, int16_t index) { return device_property(PROP_SEL
 
 std::string name(int16_t pin) { return pin_name_text(pin); }
 
-void reselect(int16_t pin, char kind) {
-    select_pin(pin);
-    find_equation(kind);
-}
+void reselect(int16_t pin, char kind) { select_pin_equation(pin, kind); }
 
 bool has(int16_t bit) { return output_has_attribute(bit); }
 void refuse() { set_attribute(ATTR_REFUSED); }
@@ -343,8 +340,10 @@ void check_equation_kinds() {
     feedback_analysis();
     static const char order[] = "AEBCDGFHIJKLPMNOQ";
     for (int16_t pin = next_output(0); pin != 0; pin = next_output(pin)) {
+        // The checks mark and refuse equations but never add one.
+        const uint32_t letters = output_equation_letters(pin);
         for (const char* kind = order; *kind; ++kind) {
-            if (!output_has_equation(pin, *kind)) continue;
+            if ((letters >> (*kind - 'A') & 1u) == 0) continue;
             reselect(pin, *kind);
             check_equation(pin, *kind);
         }

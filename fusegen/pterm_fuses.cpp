@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -128,8 +129,7 @@ void place_terms(char side) {
         if (device_option(32) && pin >= device_pins()) break;
         select_pin(pin);
         for (char kind = next_equation_kind(' '); kind != ' '; kind = next_equation_kind(kind)) {
-            select_pin(pin);
-            find_equation(kind);
+            select_pin_equation(pin, kind);
             select_side(side);
             if (side == 'L' ? design().current_equation->left_terms.empty()
                             : design().current_equation->right_terms.empty())
@@ -235,28 +235,44 @@ struct LiteralPin {
     bool flag_b = false;
     char polarity = ' ';
     int16_t column = 0;
+    // Without flag B the cell of each literal form is fixed: the column of
+    // the true literal and of the complemented one.
+    int16_t true_column = 0, complement_column = 0;
 };
 
-LiteralPin literal_pin(int16_t pin) { return {true, macrocell_has_flag_b(pin), pin_polarity(pin), pair_second(pin)}; }
+// The storage polarity of a pin with flag B; moves the design's cursors.
+bool storage_polarity(int16_t pin) {
+    if (!select_pin(pin)) return false;
+    char storage = output_has_equation(pin, 'E') ? 'E' : output_has_equation(pin, 'B') ? 'B' : 0;
+    if (!storage) return false;
+    bool device_937 = device_record_is("937");
+    if (output_equation_has_attribute(pin, storage, ATTR_DECLARED_POLARITY)) return !(device_937 && pin <= 24);
+    if (output_equation_has_attribute(pin, storage, ATTR_OPPOSITE_POLARITY)) return device_937 && pin > 24;
+    return false;
+}
+
+// The column of a literal's fuse; 0 when it has none.
+int16_t literal_column(int16_t pin, bool declared_blank, bool word1, const LiteralPin& p) {
+    bool b = declared_blank;
+    if (word1) b = !b;
+    bool g = p.flag_b && storage_polarity(pin);
+    if (p.column == 0) return 0;
+    return b != g ? p.column : static_cast<int16_t>(p.column + 1);
+}
+
+LiteralPin literal_pin(int16_t pin, bool word1) {
+    LiteralPin p{true, macrocell_has_flag_b(pin), pin_polarity(pin), pair_second(pin)};
+    if (!p.flag_b) {
+        p.true_column = literal_column(pin, p.polarity == ' ', word1, p);
+        p.complement_column = literal_column(pin, p.polarity == '/', word1, p);
+    }
+    return p;
+}
 
 // intact: the fuse array's index of "X".
 void literal_fuse(int16_t pin, bool declared_blank, int16_t row, bool word1, const LiteralPin& p, int16_t intact) {
-    bool b = declared_blank;
-    if (word1) b = !b;
-    bool g = false;
-    if (p.flag_b && select_pin(pin)) {
-        char storage = output_has_equation(pin, 'E') ? 'E' : output_has_equation(pin, 'B') ? 'B' : 0;
-        if (storage) {
-            bool device_937 = device_record_is("937");
-            if (output_equation_has_attribute(pin, storage, ATTR_DECLARED_POLARITY))
-                g = !(device_937 && pin <= 24);
-            else if (output_equation_has_attribute(pin, storage, ATTR_OPPOSITE_POLARITY))
-                g = device_937 && pin > 24;
-        }
-    }
-    int16_t column = p.column;
-    if (column == 0) return;
-    matrix_set_index(fuse_array(), row, b != g ? column : static_cast<int16_t>(column + 1), intact);
+    const int16_t column = literal_column(pin, declared_blank, word1, p);
+    if (column != 0) matrix_set_index(fuse_array(), row, column, intact);
 }
 
 // The pins a walk of next meets, as a set (pins beyond the set's range are
@@ -274,9 +290,35 @@ bool shares_any(const PinSet& a, const PinSet& b) {
 }  // namespace
 
 void set_literal_fuse(int16_t pin, bool declared_blank, int16_t row) {
-    literal_fuse(pin, declared_blank, row, device_option_word1() != 0, literal_pin(pin),
-                 matrix_letter_index(fuse_array(), 'X'));
+    const bool word1 = device_option_word1() != 0;
+    literal_fuse(pin, declared_blank, row, word1, literal_pin(pin, word1), matrix_letter_index(fuse_array(), 'X'));
 }
+
+namespace {
+
+// A literal's fuse cell in a row of the fuse array: the byte, the bits of
+// the cell cleared and the letter's bits put in. column 0: no fuse.
+struct CellSpot {
+    int16_t column = 0;
+    bool inside = false;  // a cell of the matrix: set through the byte
+    uint16_t byte = 0;
+    uint8_t keep = 0xFF, bits = 0;
+};
+
+CellSpot cell_spot(const CellMatrix* fuses, int16_t column, int16_t letter) {
+    CellSpot spot;
+    spot.column = column;
+    if (column < 1 || column > fuses->columns || letter < 0) return spot;
+    const unsigned c = static_cast<unsigned>(column - 1);
+    const unsigned shift = 6 - 2 * (c & 3u);
+    spot.inside = true;
+    spot.byte = static_cast<uint16_t>(c >> 2);
+    spot.keep = static_cast<uint8_t>(~(3u << shift));
+    spot.bits = static_cast<uint8_t>(static_cast<unsigned>(letter) << shift);
+    return spot;
+}
+
+}  // namespace
 
 void set_term_fuses() {
     // select_pin inside a literal's fuse moves the design's cursors, so the
@@ -287,9 +329,12 @@ void set_term_fuses() {
         if (term_row() != 0) terms.push_back(model.current_term);
     int16_t highest = device_highest_number();
     const bool word1 = device_option_word1() != 0;
-    const int16_t intact = matrix_letter_index(fuse_array(), 'X');
+    CellMatrix* fuses = fuse_array();
+    const int16_t intact = matrix_letter_index(fuses, 'X');
     const PinSet vcc = walked_pins(next_vcc), gnd = walked_pins(next_gnd);
     std::array<LiteralPin, MAX_DESIGN_PINS + 1> pins{};
+    // The cells of the two literal forms of each pin without flag B.
+    std::array<CellSpot, MAX_DESIGN_PINS + 1> true_spots{}, complement_spots{};
     for (ProductTerm* term : terms) {
         int16_t row = term->row;
         model.current_term = term;
@@ -299,20 +344,43 @@ void set_term_fuses() {
             fill_row(row, 'X');
             continue;
         }
-        // Only the pins with a literal need a look; the cursor is put back on
-        // the term before each, and after the last pin as the walk over every
-        // pin left it.
-        PinSet literals;
-        for (int w = 0; w < 3; ++w) literals.words[w] = term->true_literals.words[w] | term->complemented.words[w];
+        // A row outside the matrix leaves every cell to matrix_set_index, which faults.
+        uint8_t* row_cells = row >= 1 && row <= fuses->rows
+                                 ? fuses->cells.data() + static_cast<size_t>(row - 1) * static_cast<size_t>(fuses->bytes_per_row)
+                                 : nullptr;
+        // Only the pins with a literal need a look, in ascending order; the
+        // cursor is put back on the term before each, and after the last pin
+        // as the walk over every pin left it.
         const int16_t last = std::min<int16_t>(highest, MAX_DESIGN_PINS);
-        for (int16_t pin = literals.next(0); pin != 0 && pin <= last; pin = literals.next(pin)) {
-            model.current_term = term;
-            LiteralPin& p = pins[static_cast<size_t>(pin)];
-            if (!p.known) p = literal_pin(pin);
-            const char blank_when = term->true_literals.has(pin) ? ' ' : '/';
-            literal_fuse(pin, p.polarity == blank_when, row, word1, p, intact);
+        bool last_seen = false;
+        for (int w = 0; w < 3; ++w) {
+            uint32_t bits = term->true_literals.words[w] | term->complemented.words[w];
+            for (; bits != 0; bits &= bits - 1) {
+                const int16_t pin = static_cast<int16_t>(32 * w + std::countr_zero(bits) + 1);
+                if (pin > last) break;
+                if (pin == last) last_seen = true;
+                model.current_term = term;
+                const size_t at = static_cast<size_t>(pin);
+                LiteralPin& p = pins[at];
+                if (!p.known) {
+                    p = literal_pin(pin, word1);
+                    true_spots[at] = cell_spot(fuses, p.true_column, intact);
+                    complement_spots[at] = cell_spot(fuses, p.complement_column, intact);
+                }
+                const bool true_literal = (term->true_literals.words[w] >> (pin - 1 - 32 * w) & 1u) != 0;
+                if (!p.flag_b) {
+                    const CellSpot& spot = true_literal ? true_spots[at] : complement_spots[at];
+                    if (spot.inside && row_cells)
+                        row_cells[spot.byte] = static_cast<uint8_t>((row_cells[spot.byte] & spot.keep) | spot.bits);
+                    else if (spot.column != 0)
+                        matrix_set_index(fuses, row, spot.column, intact);
+                    continue;
+                }
+                const int16_t column = literal_column(pin, p.polarity == (true_literal ? ' ' : '/'), word1, p);
+                if (column != 0) matrix_set_index(fuses, row, column, intact);
+            }
         }
-        if (last >= 1 && !literals.has(last)) model.current_term = term;
+        if (last >= 1 && !last_seen) model.current_term = term;
     }
 }
 
