@@ -271,7 +271,7 @@ bool macrocell_has_flag_b(int16_t pin) {
     return m && m->flag_b != 0;
 }
 
-bool device_record_is(const char* name) { return rec() && device_record_name() == name; }
+bool device_record_is(std::string_view name) { return rec() && std::string_view(device_record_name()) == name; }
 bool device_record_is_19N6() { return device_record_is("19N6"); }
 
 int16_t sharing_list(int16_t code, int16_t pin, int16_t number) {

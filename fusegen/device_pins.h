@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "fusegen/device_record.h"
 
@@ -47,6 +48,7 @@ int16_t macrocell_pair(int16_t pin, int16_t* a, int16_t* b);
 // change, which moves their pairs.
 void macrocell_rows_changed();
 bool macrocell_has_flag_b(int16_t pin);
-bool device_record_is(const char* name);
+// The names are literals: their lengths are known where they are written.
+bool device_record_is(std::string_view name);
 bool device_record_is_19N6();
 int16_t sharing_list(int16_t code, int16_t pin, int16_t number);

@@ -623,7 +623,8 @@ void read_equation_section(int16_t count) {
             node_reset(equation);
             s = generic ? tree_get_next_equation_notext(&equation) : tree_get_next_equation(&equation);
             if (s == 17) break;
-            msg_fatal(s, library_message(FUSEGEN_LIBRARY_BASE, s), "equation section");
+            // The message's arguments are made only for a failure.
+            if (s != 0) msg_fatal(s, library_message(FUSEGEN_LIBRARY_BASE, s), "equation section");
         }
         tree_release_equations();
     }

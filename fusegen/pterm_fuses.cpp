@@ -325,6 +325,7 @@ void set_term_fuses() {
     // terms are collected first.
     DesignModel& model = design();
     std::vector<ProductTerm*> terms;
+    terms.reserve(model.terms.size());
     for (bool more = first_product_term(); more; more = next_product_term())
         if (term_row() != 0) terms.push_back(model.current_term);
     int16_t highest = device_highest_number();
