@@ -115,16 +115,26 @@ void pin_set(int16_t pin, char polarity, const std::string& name) {
     forget_pin_names();
 }
 
+namespace {
+
+std::string_view pin_name_view(const PinRecord* pins, int16_t pin) { return pins[pin].name; }
+
+// Out of the way of the lookups, which far outnumber the changes of names.
+[[gnu::noinline]] void index_pin_names() {
+    const PinRecord* pins = model->pins.data();
+    auto name_of = [pins](int16_t pin) { return pin_name_view(pins, pin); };
+    for (int16_t pin = 1; pin <= model->pin_count; ++pin)
+        if (pins[pin].named) pin_of_name.add(pin, pins[pin].name, name_of);
+    pin_of_name_valid = true;
+}
+
+}  // namespace
+
 int16_t pin_number(std::string_view name) {
     if (!model) return 0;
+    if (!pin_of_name_valid) index_pin_names();
     const PinRecord* pins = model->pins.data();
-    auto name_of = [pins](int16_t pin) { return std::string_view(pins[pin].name); };
-    if (!pin_of_name_valid) {
-        for (int16_t pin = 1; pin <= model->pin_count; ++pin)
-            if (pins[pin].named) pin_of_name.add(pin, pins[pin].name, name_of);
-        pin_of_name_valid = true;
-    }
-    int16_t pin = pin_of_name.find(name, name_of);
+    int16_t pin = pin_of_name.find(name, [pins](int16_t p) { return pin_name_view(pins, p); });
     return pin < 0 ? 0 : pin;
 }
 

@@ -233,13 +233,15 @@ RowPair pair_by_rows(int16_t pin) {
 std::vector<RowPair> row_pairs;
 bool row_pairs_known = false;
 
+[[gnu::noinline]] void take_row_pairs() {
+    row_pairs.clear();
+    if (rec())
+        for (int16_t n = 0; n <= highest_number; ++n) row_pairs.push_back(pair_by_rows(n));
+    row_pairs_known = true;
+}
+
 RowPair known_row_pair(int16_t pin) {
-    if (!row_pairs_known) {
-        row_pairs.clear();
-        if (rec())
-            for (int16_t n = 0; n <= highest_number; ++n) row_pairs.push_back(pair_by_rows(n));
-        row_pairs_known = true;
-    }
+    if (!row_pairs_known) take_row_pairs();
     if (pin >= 0 && static_cast<size_t>(pin) < row_pairs.size()) return row_pairs[static_cast<size_t>(pin)];
     return pair_by_rows(pin);
 }

@@ -292,16 +292,18 @@ struct RecordCells {
 };
 RecordCells record_cells;
 
-const RecordCells& known_record_cells() {
+[[gnu::noinline]] void take_record_cells() {
     RecordCells& c = record_cells;
-    if (!c.known) {
-        c.record = rec();
-        c.by_number.clear();
-        if (c.record)
-            for (int16_t n = 0; n <= device_highest_number(); ++n) c.by_number.push_back(find_macrocell(n));
-        c.known = true;
-    }
-    return c;
+    c.record = rec();
+    c.by_number.clear();
+    if (c.record)
+        for (int16_t n = 0; n <= device_highest_number(); ++n) c.by_number.push_back(find_macrocell(n));
+    c.known = true;
+}
+
+const RecordCells& known_record_cells() {
+    if (!record_cells.known) take_record_cells();
+    return record_cells;
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ constexpr auto small_classes = [] {
 }();
 // The class of the code with the bit of marks_two_sums; fatal 3150 for a
 // code of no class, 4210 for one below its parent's class.
-int16_t checked_class(int16_t code, int16_t parent_class) {
+[[gnu::always_inline]] inline int16_t checked_class(int16_t code, int16_t parent_class) {
     int16_t entry = code >= 0 && code < kSmallCodes ? small_classes[static_cast<size_t>(code)] : expression_class(code);
     if (entry < 0) msg_fatal(1, 3150, code);
     if ((entry & 0xFF) < parent_class) msg_fatal(1, 4210);
@@ -94,13 +94,21 @@ int16_t checked_class(int16_t code, int16_t parent_class) {
 }
 
 // The children of a node of class own, each checked before its own
-// children; the bit of marks_two_sums when some node below holds one.
+// children; the bit of marks_two_sums when some node below holds one. The
+// grandchildren are walked here too: most nodes under a sum or a product
+// ("/" over a name) have one level below them.
 int16_t check_children(const TreeNode& node, int16_t own) {
     int16_t marks = 0;
     for (const auto& child : node.children) {
         const int16_t entry = checked_class(child.code, own);
         marks = static_cast<int16_t>(marks | entry);
-        if (!child.children.empty()) marks = static_cast<int16_t>(marks | check_children(child, static_cast<int16_t>(entry & 0xFF)));
+        const int16_t child_class = static_cast<int16_t>(entry & 0xFF);
+        for (const auto& grandchild : child.children) {
+            const int16_t below = checked_class(grandchild.code, child_class);
+            marks = static_cast<int16_t>(marks | below);
+            if (!grandchild.children.empty())
+                marks = static_cast<int16_t>(marks | check_children(grandchild, static_cast<int16_t>(below & 0xFF)));
+        }
     }
     return static_cast<int16_t>(marks & kMarksTwoSums);
 }

@@ -336,6 +336,12 @@ void set_term_fuses() {
     std::array<LiteralPin, MAX_DESIGN_PINS + 1> pins{};
     // The cells of the two literal forms of each pin without flag B.
     std::array<CellSpot, MAX_DESIGN_PINS + 1> true_spots{}, complement_spots{};
+    const int16_t last = std::min<int16_t>(highest, MAX_DESIGN_PINS);
+    // The pins up to the last one looked at, and those of them that need
+    // the walk below: not yet known, or with flag B.
+    PinSet within, unsettled;
+    for (int16_t pin = 1; pin <= last; ++pin) within.add(pin);
+    unsettled = within;
     for (ProductTerm* term : terms) {
         int16_t row = term->row;
         model.current_term = term;
@@ -349,10 +355,32 @@ void set_term_fuses() {
         uint8_t* row_cells = row >= 1 && row <= fuses->rows
                                  ? fuses->cells.data() + static_cast<size_t>(row - 1) * static_cast<size_t>(fuses->bytes_per_row)
                                  : nullptr;
+        // Pins known to be without flag B move no cursor: their cells are
+        // set straight from the spots, and the cursor stays on the term.
+        PinSet looked;
+        bool settled = true;
+        for (int w = 0; w < 3; ++w) {
+            looked.words[w] = (term->true_literals.words[w] | term->complemented.words[w]) & within.words[w];
+            if (looked.words[w] & unsettled.words[w]) settled = false;
+        }
+        if (settled && row_cells) {
+            for (int w = 0; w < 3; ++w) {
+                const uint32_t true_bits = term->true_literals.words[w];
+                for (uint32_t bits = looked.words[w]; bits != 0; bits &= bits - 1) {
+                    const int b = std::countr_zero(bits);
+                    const size_t at = static_cast<size_t>(32 * w + b + 1);
+                    const CellSpot& spot = (true_bits >> b & 1u) != 0 ? true_spots[at] : complement_spots[at];
+                    if (spot.inside)
+                        row_cells[spot.byte] = static_cast<uint8_t>((row_cells[spot.byte] & spot.keep) | spot.bits);
+                    else if (spot.column != 0)
+                        matrix_set_index(fuses, row, spot.column, intact);
+                }
+            }
+            continue;
+        }
         // Only the pins with a literal need a look, in ascending order; the
         // cursor is put back on the term before each, and after the last pin
         // as the walk over every pin left it.
-        const int16_t last = std::min<int16_t>(highest, MAX_DESIGN_PINS);
         bool last_seen = false;
         for (int w = 0; w < 3; ++w) {
             uint32_t bits = term->true_literals.words[w] | term->complemented.words[w];
@@ -367,6 +395,7 @@ void set_term_fuses() {
                     p = literal_pin(pin, word1);
                     true_spots[at] = cell_spot(fuses, p.true_column, intact);
                     complement_spots[at] = cell_spot(fuses, p.complement_column, intact);
+                    if (!p.flag_b) unsettled.remove(pin);
                 }
                 const bool true_literal = (term->true_literals.words[w] >> (pin - 1 - 32 * w) & 1u) != 0;
                 if (!p.flag_b) {
