@@ -1,6 +1,7 @@
 #include "fusegen/design_model.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "fusegen/device.h"
 #include "lib/messages.h"
@@ -561,7 +562,7 @@ bool compare_paired_equations(int16_t pin_a, int16_t pin_b, char kind) {
         OutputRecord* a = output_of(pin_a);
         OutputRecord* b = output_of(pin_b);
         if (!a || !b) return true;
-        bool exact = std::string("CDFGJKLQ").find(kind) != std::string::npos;
+        bool exact = std::string_view("CDFGJKLQ").find(kind) != std::string_view::npos;
         EquationRecord* ea = exact ? equation_of(a, kind) : main_equation_of(a);
         EquationRecord* eb = exact ? equation_of(b, kind) : main_equation_of(b);
         if (!ea || !eb) return true;
@@ -589,7 +590,7 @@ bool compare_equation_terms(int16_t pin_a, int16_t pin_b, char kind) {
         OutputRecord* a = output_of(pin_a);
         OutputRecord* b = output_of(pin_b);
         if (!a || !b) return true;
-        if (std::string("EABQCDM").find(kind) == std::string::npos) return true;
+        if (std::string_view("EABQCDM").find(kind) == std::string_view::npos) return true;
         EquationRecord* ea = equation_of(a, kind);
         EquationRecord* eb = equation_of(b, kind);
         if (!ea || !eb) return true;

@@ -1,6 +1,7 @@
 #include "fusegen/feedback.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fusegen/check_reports.h"
@@ -233,7 +234,7 @@ void paired_macrocell_rules(int16_t pin, char kind) {
     MacrocellPair pair = pin_pair(pin);
     if (!pair.paired) return;
     KeepCurrent keep(pin, kind);
-    bool flip_flop_kind = pin == pair.first && std::string("CDFGQ").find(kind) != std::string::npos;
+    bool flip_flop_kind = pin == pair.first && std::string_view("CDFGQ").find(kind) != std::string_view::npos;
     if (output_has_equation(pair.second, 'M') && has_any_of(pair.first, "CDFGQ") && (flip_flop_kind || kind == 'M')) {
         int16_t vcc = next_vcc(0);
         if (trst_term_uses(pair.second, vcc))
@@ -322,7 +323,7 @@ void pair_equality(int16_t pin, char kind) {
     if (!pair.paired) return;
     KeepCurrent keep(pin, kind);
     if (flag8) {
-        if (std::string("CDFGJLQ").find(kind) != std::string::npos) {
+        if (std::string_view("CDFGJLQ").find(kind) != std::string_view::npos) {
             if (pin == pair.second && output_has_equation(pair.first, kind)) {
                 compare_paired_equations(pair.second, pair.first, kind);
             } else if (pin == pair.first && output_has_equation(pair.second, kind)) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fusegen/cell_matrix.h"
@@ -15,8 +16,9 @@ namespace {
 
 // Rows already given to a product term ("-"); only during generate_array_fuses.
 CellMatrix* row_marker = nullptr;
+int16_t row_taken = 0;  // the marker's index of "-"
 
-bool kind_in(char kind, const char* kinds) { return kind != 0 && std::string(kinds).find(kind) != std::string::npos; }
+bool kind_in(char kind, std::string_view kinds) { return kind != 0 && kinds.find(kind) != std::string_view::npos; }
 
 // The marker's one column is the first pair of its row's byte.
 bool row_free(int16_t row) { return row_marker->alphabet[matrix_row_bytes(row_marker, row)[0] >> 6] == 'X'; }
@@ -118,7 +120,7 @@ void place_equation_terms(int16_t pin) {
     do {
         int16_t row = next_free_row(plan, k);
         if (row != 0) {
-            matrix_set(row_marker, row, 1, '-');
+            matrix_set_index(row_marker, row, 1, row_taken);
             set_term_row(row);
         }
     } while (next_term());
@@ -219,6 +221,7 @@ int16_t choose_row(int16_t pin, char kind) {
 
 void generate_array_fuses() {
     row_marker = matrix_create(device_rows(), 1, 'X', "X- 0");
+    row_taken = matrix_letter_index(row_marker, '-');
     place_terms('L');
     place_terms('R');
     matrix_free(row_marker);
