@@ -77,7 +77,11 @@ void matrix_set(CellMatrix* m, int16_t row, int16_t column, char character) {
 
 void matrix_set_row(CellMatrix* m, int16_t row, char character) {
     if (m->columns < 1) return;
-    int16_t index = alphabet_index(m, character);
+    matrix_set_row_index(m, row, alphabet_index(m, character));
+}
+
+void matrix_set_row_index(CellMatrix* m, int16_t row, int16_t index) {
+    if (m->columns < 1) return;
     if (index < 0 || !in_bounds(m, row, 1)) msg_fatal(1, 5020, row, 1);
     // Whole groups of four cells a byte at a time; the bits past the last
     // column stay as they are.

@@ -33,6 +33,9 @@ void matrix_set(CellMatrix* matrix, int16_t row, int16_t column, char character)
 void matrix_set_row(CellMatrix* matrix, int16_t row, char character);
 // Where character stands in the alphabet; -1 when it is not in it.
 int16_t matrix_letter_index(const CellMatrix* matrix, char character);
+// matrix_set_row with the letter given by its matrix_letter_index; the
+// same checks and faults.
+void matrix_set_row_index(CellMatrix* matrix, int16_t row, int16_t index);
 // Fatal 5020 for the cell (row, column).
 [[gnu::cold]] void matrix_cell_fault(int16_t row, int16_t column);
 // matrix_set with the letter given by its matrix_letter_index, for callers

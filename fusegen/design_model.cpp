@@ -427,6 +427,21 @@ void new_product_term() {
         (*list)[m.current_link] = m.current_term;
 }
 
+void append_new_product_term() {
+    DesignModel& m = *model;
+    auto* list = current_list();
+    if (list) {
+        // As append_term_link: the side's count is known before its terms are built.
+        if (list->capacity() == 0) list->reserve(std::max<size_t>(term_count(), 1));
+        list->push_back(nullptr);
+        m.current_link = static_cast<int>(list->size()) - 1;
+    }
+    ProductTerm* term = &m.term_store.emplace_back();
+    m.terms.push_back(term);
+    m.current_term = term;
+    if (list) (*list)[static_cast<size_t>(m.current_link)] = term;
+}
+
 bool first_product_term() {
     DesignModel& m = *model;
     m.current_all_term = static_cast<int>(m.terms.size()) - 1;

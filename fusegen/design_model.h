@@ -185,6 +185,8 @@ bool next_term();
 
 // product terms
 void new_product_term();
+// append_term_link and then new_product_term, in one step.
+void append_new_product_term();
 bool first_product_term();
 bool next_product_term();
 void set_term_row(int16_t row);

@@ -182,8 +182,7 @@ void add_literal(const TreeNode& literal) {
 }
 
 void build_product(const TreeNode& product) {
-    append_term_link();
-    new_product_term();
+    append_new_product_term();
     if (product.code == CODE_AND) {
         const TreeNode* at = &product;
         while (at->code == CODE_AND && !at->children.empty()) {

@@ -335,6 +335,7 @@ void set_term_fuses() {
     const bool word1 = device_option_word1() != 0;
     CellMatrix* fuses = fuse_array();
     const int16_t intact = matrix_letter_index(fuses, 'X');
+    const int16_t blown = matrix_letter_index(fuses, '-');
     const PinSet vcc = walked_pins(next_vcc), gnd = walked_pins(next_gnd);
     std::array<LiteralPin, MAX_DESIGN_PINS + 1> pins{};
     // The cells of the two literal forms of each pin without flag B.
@@ -348,7 +349,7 @@ void set_term_fuses() {
     for (ProductTerm* term : terms) {
         int16_t row = term->row;
         model.current_term = term;
-        fill_row(row, '-');
+        if (row != 0) matrix_set_row_index(fuses, row, blown);
         if (shares_any(term->used, vcc)) continue;
         if (shares_any(term->used, gnd)) {
             fill_row(row, 'X');
