@@ -30,10 +30,12 @@ size_t cell_byte(const CellMatrix* m, int16_t row, int16_t column) {
 }
 int cell_shift(int16_t column) { return 6 - 2 * ((column + 3) % 4); }
 
-// Kept out of line: the cell accessors run once for every fuse of a map.
-[[gnu::noinline, gnu::cold]] void cell_fault(int16_t row, int16_t column) { msg_fatal(1, 5020, row, column); }
-
 }  // namespace
+
+// Kept out of line: the cell accessors run once for every fuse of a map.
+[[gnu::noinline, gnu::cold]] void matrix_cell_fault(int16_t row, int16_t column) { msg_fatal(1, 5020, row, column); }
+
+int16_t matrix_letter_index(const CellMatrix* m, char character) { return alphabet_index(m, character); }
 
 CellMatrix* matrix_create(int16_t rows, int16_t columns, char fill, const char* alphabet) {
     size_t length = alphabet ? std::strlen(alphabet) : 0;
@@ -70,21 +72,16 @@ CellMatrix* matrix_create(int16_t rows, int16_t columns, char fill, const char* 
 }
 
 void matrix_set(CellMatrix* m, int16_t row, int16_t column, char character) {
-    const char* letters = m->alphabet.data();
-    const int length = m->alphabet_length;
-    int index = 0;
-    while (index < length && letters[index] != character) ++index;
-    if (index == length || !in_bounds(m, row, column)) cell_fault(row, column);
-    // Column c (from 0) is pair c % 4 of its byte, the first the most significant.
-    const unsigned c = static_cast<unsigned>(column - 1);
-    uint8_t& byte = m->cells[static_cast<size_t>(row - 1) * static_cast<size_t>(m->bytes_per_row) + (c >> 2)];
-    const unsigned shift = 6 - 2 * (c & 3u);
-    byte = static_cast<uint8_t>((byte & ~(3u << shift)) | (static_cast<unsigned>(index) << shift));
+    matrix_set_index(m, row, column, alphabet_index(m, character));
 }
 
 void matrix_set_row(CellMatrix* m, int16_t row, char character) {
     if (m->columns < 1) return;
-    int16_t index = alphabet_index(m, character);
+    matrix_set_row_index(m, row, alphabet_index(m, character));
+}
+
+void matrix_set_row_index(CellMatrix* m, int16_t row, int16_t index) {
+    if (m->columns < 1) return;
     if (index < 0 || !in_bounds(m, row, 1)) msg_fatal(1, 5020, row, 1);
     // Whole groups of four cells a byte at a time; the bits past the last
     // column stay as they are.
@@ -99,22 +96,22 @@ void matrix_set_row(CellMatrix* m, int16_t row, char character) {
 }
 
 char matrix_get(const CellMatrix* m, int16_t row, int16_t column) {
-    if (!in_bounds(m, row, column)) cell_fault(row, column);
+    if (!in_bounds(m, row, column)) matrix_cell_fault(row, column);
     int index = (m->cells[cell_byte(m, row, column)] >> cell_shift(column)) & 3;
-    if (index >= m->alphabet_length) cell_fault(row, column);
+    if (index >= m->alphabet_length) matrix_cell_fault(row, column);
     return m->alphabet[index];
 }
 
 const uint8_t* matrix_row_bytes_checked(const CellMatrix* m, int16_t row) {
     if (m->columns < 1) return nullptr;
-    if (!in_bounds(m, row, 1)) cell_fault(row, 1);
+    if (!in_bounds(m, row, 1)) matrix_cell_fault(row, 1);
     const uint8_t* bytes = m->cells.data() + cell_byte(m, row, 1);
     const unsigned letters = static_cast<unsigned>(m->alphabet_length);
     // With four letters every stored index names one.
     if (letters < 4) {
         const unsigned columns = static_cast<unsigned>(m->columns);
         for (unsigned c = 0; c < columns; ++c)
-            if (((bytes[c >> 2] >> (6 - 2 * (c & 3))) & 3u) >= letters) cell_fault(row, static_cast<int16_t>(c + 1));
+            if (((bytes[c >> 2] >> (6 - 2 * (c & 3))) & 3u) >= letters) matrix_cell_fault(row, static_cast<int16_t>(c + 1));
     }
     return bytes;
 }

@@ -31,6 +31,25 @@ CellMatrix* matrix_create(int16_t rows, int16_t columns, char fill, const char* 
 // Fatal 5020 for a character outside the alphabet or a cell outside the matrix.
 void matrix_set(CellMatrix* matrix, int16_t row, int16_t column, char character);
 void matrix_set_row(CellMatrix* matrix, int16_t row, char character);
+// Where character stands in the alphabet; -1 when it is not in it.
+int16_t matrix_letter_index(const CellMatrix* matrix, char character);
+// matrix_set_row with the letter given by its matrix_letter_index; the
+// same checks and faults.
+void matrix_set_row_index(CellMatrix* matrix, int16_t row, int16_t index);
+// Fatal 5020 for the cell (row, column).
+[[gnu::cold]] void matrix_cell_fault(int16_t row, int16_t column);
+// matrix_set with the letter given by its matrix_letter_index, for callers
+// that set many cells to one letter: the same checks and the same faults.
+inline void matrix_set_index(CellMatrix* matrix, int16_t row, int16_t column, int16_t index) {
+    if (index < 0 || row < 1 || row > matrix->rows || column < 1 || column > matrix->columns)
+        matrix_cell_fault(row, column);
+    // Column c (from 0) is pair c % 4 of its byte, the first the most significant.
+    const unsigned c = static_cast<unsigned>(column - 1);
+    uint8_t& byte =
+        matrix->cells[static_cast<size_t>(row - 1) * static_cast<size_t>(matrix->bytes_per_row) + (c >> 2)];
+    const unsigned shift = 6 - 2 * (c & 3u);
+    byte = static_cast<uint8_t>((byte & ~(3u << shift)) | (static_cast<unsigned>(index) << shift));
+}
 // Fatal 5020 outside the matrix or for a stored index beyond the alphabet.
 char matrix_get(const CellMatrix* matrix, int16_t row, int16_t column);
 // The characters of a whole row, as matrix_get gives them one by one.

@@ -91,8 +91,7 @@ void echo_equation(char kind, int16_t pin) { echo_whole_equation(kind, pin, pin_
 void echo_equation_inverted(char kind, int16_t pin) {
     bool slash;
     if (device_record_is("41QA12")) {
-        select_pin(pin);
-        find_equation(kind);
+        select_pin_equation(pin, kind);
         slash = !output_has_attribute(ATTR_CLOCK_POLARITY);
     } else {
         slash = pin_polarity(pin) == ' ';

@@ -1,6 +1,7 @@
 #include "fusegen/design_model.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "fusegen/device.h"
 #include "lib/messages.h"
@@ -84,35 +85,6 @@ void pin_bit(int16_t pin, int16_t& word, uint32_t& mask) {
     mask = 1u << ((pin - 1) % 32);
 }
 
-bool PinSet::has(int16_t pin) const {
-    if (pin < 1 || pin > MAX_DESIGN_PINS) return false;
-    int16_t w;
-    uint32_t m;
-    pin_bit(pin, w, m);
-    return (words[w] & m) != 0;
-}
-void PinSet::add(int16_t pin) {
-    if (pin < 1 || pin > MAX_DESIGN_PINS) return;
-    int16_t w;
-    uint32_t m;
-    pin_bit(pin, w, m);
-    words[w] |= m;
-}
-void PinSet::remove(int16_t pin) {
-    if (pin < 1 || pin > MAX_DESIGN_PINS) return;
-    int16_t w;
-    uint32_t m;
-    pin_bit(pin, w, m);
-    words[w] &= ~m;
-}
-void PinSet::flip(int16_t pin) {
-    if (pin < 1 || pin > MAX_DESIGN_PINS) return;
-    int16_t w;
-    uint32_t m;
-    pin_bit(pin, w, m);
-    words[w] ^= m;
-}
-
 DesignModel& design() { return *model; }
 bool design_exists() { return model != nullptr; }
 
@@ -144,15 +116,26 @@ void pin_set(int16_t pin, char polarity, const std::string& name) {
     forget_pin_names();
 }
 
-int16_t pin_number(const std::string& name) {
+namespace {
+
+std::string_view pin_name_view(const PinRecord* pins, int16_t pin) { return pins[pin].name; }
+
+// Out of the way of the lookups, which far outnumber the changes of names.
+[[gnu::noinline]] void index_pin_names() {
+    const PinRecord* pins = model->pins.data();
+    auto name_of = [pins](int16_t pin) { return pin_name_view(pins, pin); };
+    for (int16_t pin = 1; pin <= model->pin_count; ++pin)
+        if (pins[pin].named) pin_of_name.add(pin, pins[pin].name, name_of);
+    pin_of_name_valid = true;
+}
+
+}  // namespace
+
+int16_t pin_number(std::string_view name) {
     if (!model) return 0;
-    auto name_of = [](int16_t pin) { return std::string_view(model->pins[pin].name); };
-    if (!pin_of_name_valid) {
-        for (int16_t pin = 1; pin <= model->pin_count; ++pin)
-            if (model->pins[pin].named) pin_of_name.add(pin, model->pins[pin].name, name_of);
-        pin_of_name_valid = true;
-    }
-    int16_t pin = pin_of_name.find(name, name_of);
+    if (!pin_of_name_valid) index_pin_names();
+    const PinRecord* pins = model->pins.data();
+    int16_t pin = pin_of_name.find(name, [pins](int16_t p) { return pin_name_view(pins, p); });
     return pin < 0 ? 0 : pin;
 }
 
@@ -261,6 +244,14 @@ uint32_t output_kinds(int16_t pin, int16_t which, uint32_t mask) {
 
 bool output_has_equation(int16_t pin, char kind) { return equation_of(output_of(pin), kind) != nullptr; }
 
+uint32_t output_equation_letters(int16_t pin) {
+    uint32_t letters = 0;
+    if (OutputRecord* output = output_of(pin))
+        for (auto& slot : output->slots)
+            if (slot && slot->kind >= 'A' && slot->kind <= 'Z') letters |= 1u << (slot->kind - 'A');
+    return letters;
+}
+
 bool output_equation_has_attribute(int16_t pin, char kind, int16_t bit) {
     EquationRecord* equation = equation_of(output_of(pin), kind);
     return equation && (equation->attributes >> bit & 1u);
@@ -288,6 +279,18 @@ bool add_equation(char kind) {
         return true;
     }
     return false;
+}
+
+bool select_pin_equation(int16_t pin, char kind) {
+    DesignModel& m = *model;
+    OutputRecord* output = output_of(pin);
+    m.current_output = output;
+    m.current_pin = output ? pin : 0;
+    m.current_equation = equation_of(output, kind);
+    m.current_side = ' ';
+    m.current_term = nullptr;
+    m.current_link = -1;
+    return m.current_equation != nullptr;
 }
 
 bool find_equation(char kind) {
@@ -422,6 +425,21 @@ void new_product_term() {
     auto* list = current_list();
     if (list && m.current_link >= 0 && m.current_link < static_cast<int>(list->size()))
         (*list)[m.current_link] = m.current_term;
+}
+
+void append_new_product_term() {
+    DesignModel& m = *model;
+    auto* list = current_list();
+    if (list) {
+        // As append_term_link: the side's count is known before its terms are built.
+        if (list->capacity() == 0) list->reserve(std::max<size_t>(term_count(), 1));
+        list->push_back(nullptr);
+        m.current_link = static_cast<int>(list->size()) - 1;
+    }
+    ProductTerm* term = &m.term_store.emplace_back();
+    m.terms.push_back(term);
+    m.current_term = term;
+    if (list) (*list)[static_cast<size_t>(m.current_link)] = term;
 }
 
 bool first_product_term() {
@@ -559,7 +577,7 @@ bool compare_paired_equations(int16_t pin_a, int16_t pin_b, char kind) {
         OutputRecord* a = output_of(pin_a);
         OutputRecord* b = output_of(pin_b);
         if (!a || !b) return true;
-        bool exact = std::string("CDFGJKLQ").find(kind) != std::string::npos;
+        bool exact = std::string_view("CDFGJKLQ").find(kind) != std::string_view::npos;
         EquationRecord* ea = exact ? equation_of(a, kind) : main_equation_of(a);
         EquationRecord* eb = exact ? equation_of(b, kind) : main_equation_of(b);
         if (!ea || !eb) return true;
@@ -587,7 +605,7 @@ bool compare_equation_terms(int16_t pin_a, int16_t pin_b, char kind) {
         OutputRecord* a = output_of(pin_a);
         OutputRecord* b = output_of(pin_b);
         if (!a || !b) return true;
-        if (std::string("EABQCDM").find(kind) == std::string::npos) return true;
+        if (std::string_view("EABQCDM").find(kind) == std::string_view::npos) return true;
         EquationRecord* ea = equation_of(a, kind);
         EquationRecord* eb = equation_of(b, kind);
         if (!ea || !eb) return true;

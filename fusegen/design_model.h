@@ -11,16 +11,25 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int16_t MAX_DESIGN_PINS = 96;
 
 struct PinSet {
     std::array<uint32_t, 3> words{};
-    bool has(int16_t pin) const;
-    void add(int16_t pin);
-    void remove(int16_t pin);
-    void flip(int16_t pin);
+    // Pins outside 1 to MAX_DESIGN_PINS are in no set and change none.
+    // Asked for every literal of every term, so kept inline.
+    bool has(int16_t pin) const { return in_range(pin) && (words[word_of(pin)] & mask_of(pin)) != 0; }
+    void add(int16_t pin) {
+        if (in_range(pin)) words[word_of(pin)] |= mask_of(pin);
+    }
+    void remove(int16_t pin) {
+        if (in_range(pin)) words[word_of(pin)] &= ~mask_of(pin);
+    }
+    void flip(int16_t pin) {
+        if (in_range(pin)) words[word_of(pin)] ^= mask_of(pin);
+    }
     bool empty() const { return words[0] == 0 && words[1] == 0 && words[2] == 0; }
     // The lowest pin of the set above after; 0 when none.
     int16_t next(int16_t after) const {
@@ -37,6 +46,11 @@ struct PinSet {
         return static_cast<int16_t>(32 * w + std::countr_zero(bits) + 1);
     }
     bool operator==(const PinSet&) const = default;
+
+private:
+    static bool in_range(int16_t pin) { return pin >= 1 && pin <= MAX_DESIGN_PINS; }
+    static size_t word_of(int16_t pin) { return static_cast<size_t>(pin - 1) / 32; }
+    static uint32_t mask_of(int16_t pin) { return 1u << ((pin - 1) % 32); }
 };
 // Word index and single-bit mask of a pin (1 to 96).
 void pin_bit(int16_t pin, int16_t& word, uint32_t& mask);
@@ -122,7 +136,7 @@ bool design_exists();
 
 // pins
 void pin_set(int16_t pin, char polarity, const std::string& name);
-int16_t pin_number(const std::string& name);
+int16_t pin_number(std::string_view name);
 const char* pin_name(int16_t pin);  // null beyond the pin count
 std::string pin_name_text(int16_t pin);  // pin_name or ""
 char pin_polarity(int16_t pin);
@@ -138,6 +152,8 @@ int16_t next_output(int16_t after);
 int16_t current_output_pin();
 uint32_t output_kinds(int16_t pin, int16_t which, uint32_t mask);
 bool output_has_equation(int16_t pin, char kind);
+// Bit kind - 'A' set for every kind of equation the output has.
+uint32_t output_equation_letters(int16_t pin);
 bool output_equation_has_attribute(int16_t pin, char kind, int16_t bit);
 bool output_register_has_attribute(int16_t pin, int16_t bit);
 uint32_t kind_bit(char kind, int16_t& which);  // the kind's bit and its set
@@ -145,6 +161,8 @@ uint32_t kind_bit(char kind, int16_t& which);  // the kind's bit and its set
 // equations
 bool add_equation(char kind);
 bool find_equation(char kind);
+// select_pin(pin) and then find_equation(kind), in one step.
+bool select_pin_equation(int16_t pin, char kind);
 bool first_equation();
 bool next_equation();
 char next_equation_kind(char kind);
@@ -167,6 +185,8 @@ bool next_term();
 
 // product terms
 void new_product_term();
+// append_term_link and then new_product_term, in one step.
+void append_new_product_term();
 bool first_product_term();
 bool next_product_term();
 void set_term_row(int16_t row);

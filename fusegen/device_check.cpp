@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fusegen/command_line.h"
@@ -172,7 +173,7 @@ const std::string& chip_name() { return state.chip; }
 int16_t chip_device_number() { return state.device_number; }
 
 bool is_generic_array_device() {
-    const std::string& n = state.short_name;
+    const std::string_view n = state.short_name;
     return n == "16V8" || n == "16V8QD" || n == "20V8" || n == "25W06";
 }
 
@@ -212,6 +213,7 @@ void generic_mode_preparation() {
                 cell->output_storage = 1;
             }
         }
+        macrocell_rows_changed();
     }
     for (auto& output : state.outputs) {
         bool stored = output.storage_kind == 'E' || output.storage_kind == 'Q';

@@ -1041,7 +1041,14 @@ void free_device() {
 
 const DeviceHandle& device_handle() { return g_handle; }
 const std::string& device_record_name() { return g_record_name; }
-MacrocellRecord* device_macrocell(int16_t number) { return find_macrocell(number); }
+MacrocellRecord* device_macrocell(int16_t number) {
+    // The index is empty without a record.
+    if (number >= 0 && static_cast<size_t>(number) < g_macrocell_at.size()) {
+        const int16_t i = g_macrocell_at[static_cast<size_t>(number)];
+        return i < 0 ? nullptr : &g_handle.record->macrocells[static_cast<size_t>(i)];
+    }
+    return find_macrocell(number);
+}
 PalDeviceRecord::InputColumn* device_input_column(int16_t pin) { return find_column_entry(pin); }
 OutputBankGroup* device_output_banks() {
     return rec() && rec()->has_output_banks ? &rec()->output_banks : nullptr;

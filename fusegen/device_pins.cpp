@@ -147,6 +147,8 @@ bool is_fourth(int16_t pin) { return walk_meets(walks.fourth, pin); }
 void device_pins_index() {
     walks = SupplyWalks{};
     shared_pairs_known = false;
+    macrocell_rows_changed();
+    device_properties_forget();
     highest_number = 0;
     if (!rec()) return;
     highest_number = rec()->pins;
@@ -200,8 +202,15 @@ int16_t next_shared_pair(int16_t from, int16_t* a, int16_t* b) {
     return 0;
 }
 
-int16_t macrocell_pair(int16_t pin, int16_t* a, int16_t* b) {
-    *b = 0;
+namespace {
+
+// The pair of macrocells that share a first row: the row and the first two
+// macrocells of the list with that row; row 0 when there is none.
+struct RowPair {
+    int16_t row = 0, a = 0, b = 0;
+};
+
+RowPair pair_by_rows(int16_t pin) {
     MacrocellRecord* own = find_macrocell(pin);
     if (own && own->first_row != 0) {
         int16_t r = own->first_row;
@@ -212,10 +221,45 @@ int16_t macrocell_pair(int16_t pin, int16_t* a, int16_t* b) {
                 first = &m;
                 continue;
             }
-            *a = first->number;
-            *b = m.number;
-            return r;
+            return {r, first->number, m.number};
         }
+    }
+    return {};
+}
+
+// pair_by_rows of every number up to the highest, taken on the first
+// question after a record is loaded or its rows change: the checks ask it
+// many times for every equation.
+std::vector<RowPair> row_pairs;
+bool row_pairs_known = false;
+
+[[gnu::noinline]] void take_row_pairs() {
+    row_pairs.clear();
+    if (rec())
+        for (int16_t n = 0; n <= highest_number; ++n) row_pairs.push_back(pair_by_rows(n));
+    row_pairs_known = true;
+}
+
+RowPair known_row_pair(int16_t pin) {
+    if (!row_pairs_known) take_row_pairs();
+    if (pin >= 0 && static_cast<size_t>(pin) < row_pairs.size()) return row_pairs[static_cast<size_t>(pin)];
+    return pair_by_rows(pin);
+}
+
+}  // namespace
+
+void macrocell_rows_changed() {
+    row_pairs.clear();
+    row_pairs_known = false;
+}
+
+int16_t macrocell_pair(int16_t pin, int16_t* a, int16_t* b) {
+    *b = 0;
+    const RowPair pair = known_row_pair(pin);
+    if (pair.row != 0) {
+        *a = pair.a;
+        *b = pair.b;
+        return pair.row;
     }
     if (pin <= device_pins()) {
         *a = 0;
@@ -229,7 +273,7 @@ bool macrocell_has_flag_b(int16_t pin) {
     return m && m->flag_b != 0;
 }
 
-bool device_record_is(const char* name) { return rec() && device_record_name() == name; }
+bool device_record_is(std::string_view name) { return rec() && std::string_view(device_record_name()) == name; }
 bool device_record_is_19N6() { return device_record_is("19N6"); }
 
 int16_t sharing_list(int16_t code, int16_t pin, int16_t number) {

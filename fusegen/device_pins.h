@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "fusegen/device_record.h"
 
@@ -43,7 +44,11 @@ int16_t pair_second(int16_t pin);
 void pair_set_second(int16_t pin, int16_t column);
 int16_t next_shared_pair(int16_t from, int16_t* a, int16_t* b);
 int16_t macrocell_pair(int16_t pin, int16_t* a, int16_t* b);
+// To be called after the first rows of the loaded record's macrocells
+// change, which moves their pairs.
+void macrocell_rows_changed();
 bool macrocell_has_flag_b(int16_t pin);
-bool device_record_is(const char* name);
+// The names are literals: their lengths are known where they are written.
+bool device_record_is(std::string_view name);
 bool device_record_is_19N6();
 int16_t sharing_list(int16_t code, int16_t pin, int16_t number);

@@ -3,6 +3,7 @@
 #include "fusegen/device_properties.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "fusegen/device_loader.h"
@@ -163,20 +164,36 @@ static_assert([] {
     return true;
 }());
 
+// The (group, position) of each shared-fuse code by code, from the first
+// code to the last; group 0 for the codes between that are none.
+constexpr int16_t kFirstSharedCode = Prop::Shared2Value1, kLastSharedCode = Prop::Shared5Value4;
+struct SharedSlot {
+    uint8_t group = 0, position = 0;
+};
+constexpr auto shared_slots = [] {
+    std::array<SharedSlot, kLastSharedCode - kFirstSharedCode + 1> slots{};
+    for (const auto& sc : kSharedCodes)
+        slots[static_cast<size_t>(sc.code - kFirstSharedCode)] = {static_cast<uint8_t>(sc.group), static_cast<uint8_t>(sc.position)};
+    return slots;
+}();
+static_assert([] {
+    for (const auto& sc : kSharedCodes)
+        if (sc.code < kFirstSharedCode || sc.code > kLastSharedCode || sc.group < 1 || sc.position < 1) return false;
+    return true;
+}());
+
 bool shared_fuse_property(int16_t code, int16_t pin, int16_t* result) {
     if (!may_be_shared(code)) return false;
-    for (const auto& sc : kSharedCodes) {
-        if (sc.code != code) continue;
-        const SharedFuseRecord* s = device_handle().shared;
-        *result = 0;
-        if (!s) return true;
-        const auto& set = s->pin_sets[sc.group - 1][sc.position - 1];
-        if (!set.empty() && !contains(set, pin)) return true;
-        const auto& list = s->lists[sc.group - 1];
-        if (static_cast<size_t>(sc.position) <= list.size()) *result = list[sc.position - 1];
-        return true;
-    }
-    return false;
+    const SharedSlot sc = shared_slots[static_cast<size_t>(code - kFirstSharedCode)];
+    if (sc.group == 0) return false;
+    const SharedFuseRecord* s = device_handle().shared;
+    *result = 0;
+    if (!s) return true;
+    const auto& set = s->pin_sets[sc.group - 1][sc.position - 1];
+    if (!set.empty() && !contains(set, pin)) return true;
+    const auto& list = s->lists[sc.group - 1];
+    if (static_cast<size_t>(sc.position) <= list.size()) *result = list[sc.position - 1];
+    return true;
 }
 
 int16_t kind_after(const MacrocellRecord& m, int16_t extra) {
@@ -265,11 +282,42 @@ int16_t macrocell_property(const MacrocellRecord& m, int16_t code, int16_t extra
     }
 }
 
+// The loaded record and the macrocell of every number up to the highest,
+// taken on the first question after a record is loaded or freed: most
+// properties are asked of a pin's macrocell, many times for every equation.
+struct RecordCells {
+    bool known = false;
+    PalDeviceRecord* record = nullptr;
+    std::vector<MacrocellRecord*> by_number;
+};
+RecordCells record_cells;
+
+[[gnu::noinline]] void take_record_cells() {
+    RecordCells& c = record_cells;
+    c.record = rec();
+    c.by_number.clear();
+    if (c.record)
+        for (int16_t n = 0; n <= device_highest_number(); ++n) c.by_number.push_back(find_macrocell(n));
+    c.known = true;
+}
+
+const RecordCells& known_record_cells() {
+    if (!record_cells.known) take_record_cells();
+    return record_cells;
+}
+
 }  // namespace
 
+void device_properties_forget() {
+    record_cells.known = false;
+    record_cells.record = nullptr;
+    record_cells.by_number.clear();
+}
+
 int16_t device_property(int16_t code, int16_t pin, int16_t extra) {
-    if (!rec()) return code == PROP_SELECTOR ? selector_operation(pin, extra) : 0;
     if (code == PROP_SELECTOR) return selector_operation(pin, extra);
+    const RecordCells& cells = known_record_cells();
+    if (!cells.record) return 0;
     if (pin == 0) return 0;
     if (pin == PROP_OPEN_COLLECTOR_PIN) {
         // The open-collector pin of index extra; nothing outside the array.
@@ -279,7 +327,8 @@ int16_t device_property(int16_t code, int16_t pin, int16_t extra) {
         return m ? macrocell_property(*m, code, 0) : device_level_property(code);
     }
     if (pin < -1) return device_level_property(code);
-    MacrocellRecord* m = find_macrocell(pin);
+    MacrocellRecord* m = static_cast<size_t>(pin) < cells.by_number.size() ? cells.by_number[static_cast<size_t>(pin)]
+                                                                          : find_macrocell(pin);
     if (!m) return 0;
     int16_t shared = 0;
     if (shared_fuse_property(code, pin, &shared)) return shared;

@@ -126,6 +126,8 @@ constexpr int16_t PROP_OPEN_COLLECTOR_PIN = -1;
 // TurboFirst, TurboCount, OptionWord3, OpenCollectorCount); code -2: the
 // selector-table operation pin with argument extra.
 int16_t device_property(int16_t code, int16_t pin, int16_t extra = 0);
+// To be called when a record is loaded or freed.
+void device_properties_forget();
 
 // Bank fuse groups (special item 16).
 bool output_bank_exists(int16_t kind);

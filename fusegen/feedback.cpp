@@ -1,6 +1,7 @@
 #include "fusegen/feedback.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fusegen/check_reports.h"
@@ -67,8 +68,7 @@ struct KeepCurrent {
     char kind;
     KeepCurrent(int16_t p, char k) : pin(p), kind(k) {}
     ~KeepCurrent() {
-        select_pin(pin);
-        find_equation(kind);
+        select_pin_equation(pin, kind);
     }
 };
 
@@ -110,8 +110,7 @@ void buried_latches() {
     for (int16_t node = next_output(device_pins()); node != 0; node = next_output(node)) {
         if (!output_has_equation(node, 'B')) continue;
         int16_t pin = device_property(Prop::StorageWord3, node);
-        select_pin(node);
-        find_equation('B');
+        select_pin_equation(node, 'B');
         select_side('L');
         if (first_term()) remove_pin_from_term(pin);
     }
@@ -235,7 +234,7 @@ void paired_macrocell_rules(int16_t pin, char kind) {
     MacrocellPair pair = pin_pair(pin);
     if (!pair.paired) return;
     KeepCurrent keep(pin, kind);
-    bool flip_flop_kind = pin == pair.first && std::string("CDFGQ").find(kind) != std::string::npos;
+    bool flip_flop_kind = pin == pair.first && std::string_view("CDFGQ").find(kind) != std::string_view::npos;
     if (output_has_equation(pair.second, 'M') && has_any_of(pair.first, "CDFGQ") && (flip_flop_kind || kind == 'M')) {
         int16_t vcc = next_vcc(0);
         if (trst_term_uses(pair.second, vcc))
@@ -297,8 +296,7 @@ void paired_macrocell_rules(int16_t pin, char kind) {
     if (failed) return;
     // The flip-flop's own state feeds its J/K or S/R terms.
     if (kind == 'C' || kind == 'F' || kind == 'D' || kind == 'G') {
-        select_pin(pin);
-        find_equation(kind);
+        select_pin_equation(pin, kind);
         select_side('L');
         for (bool more = first_term(); more; more = next_term()) {
             add_used(pin);
@@ -325,13 +323,12 @@ void pair_equality(int16_t pin, char kind) {
     if (!pair.paired) return;
     KeepCurrent keep(pin, kind);
     if (flag8) {
-        if (std::string("CDFGJLQ").find(kind) != std::string::npos) {
+        if (std::string_view("CDFGJLQ").find(kind) != std::string_view::npos) {
             if (pin == pair.second && output_has_equation(pair.first, kind)) {
                 compare_paired_equations(pair.second, pair.first, kind);
             } else if (pin == pair.first && output_has_equation(pair.second, kind)) {
                 compare_paired_equations(pair.first, pair.second, kind);
-                select_pin(pin);
-                find_equation(kind);
+                select_pin_equation(pin, kind);
                 set_attribute(ATTR_EQUALS_PARTNER);
             }
         } else if (kind == 'E' && pin == pair.first && output_has_equation(pair.second, 'E')) {
@@ -357,8 +354,7 @@ void polarity_checks(int16_t pin, char kind) {
             if (kind == 'A' || kind == 'E') {
                 if (has_any_of(pair.second, "AE") && output_has_equation(pair.first, 'E')) {
                     uint32_t theirs = equation_attributes(pair.second, kind);
-                    select_pin(pin);
-                    find_equation(kind);
+                    select_pin_equation(pin, kind);
                     uint32_t before = design().current_equation->attributes;
                     if (theirs >> ATTR_DECLARED_POLARITY & 1u) {
                         clear_attribute(ATTR_OPPOSITE_POLARITY);
@@ -388,8 +384,7 @@ void polarity_checks(int16_t pin, char kind) {
         if (!pair.paired) pair.second = pin;
         bool first_of_pair = pair.paired && pair.first == pin;
         auto toggle_own = [&](int16_t bit_to_set, int16_t bit_to_clear) {
-            select_pin(pin);
-            find_equation(kind);
+            select_pin_equation(pin, kind);
             clear_attribute(bit_to_clear);
             set_attribute(bit_to_set);
             toggle_inversion(pin);
@@ -491,6 +486,5 @@ void pair_polarity(int16_t pin) {
     bool e0 = e >> ATTR_OPPOSITE_POLARITY & 1u, e1 = e >> ATTR_DECLARED_POLARITY & 1u;
     bool a0 = a >> ATTR_OPPOSITE_POLARITY & 1u, a1 = a >> ATTR_DECLARED_POLARITY & 1u;
     if ((e0 && a1) || (e1 && !e0 && a0)) toggle_inversion(pin);
-    select_pin(pin);
-    find_equation('E');
+    select_pin_equation(pin, 'E');
 }

@@ -40,7 +40,7 @@ struct IntakeState {
 };
 IntakeState intake;
 
-bool is_suffix_code(int16_t code) {
+constexpr bool is_suffix_code(int16_t code) {
     return (code >= 48 && code <= 51) || code == 53 || code == 95 || code == 96 || (code >= 606 && code <= 610) ||
            code == 612 || code == 800 || code == 6105;
 }
@@ -50,7 +50,7 @@ bool is_complemented_like_name(int16_t code) {
     return code == CODE_NAME || (code >= 48 && code <= 51) || (code >= 608 && code <= 611) || code == 6105;
 }
 
-int16_t expression_class(int16_t code) {
+constexpr int16_t expression_class(int16_t code) {
     switch (code) {
     case CODE_NAME:
     case CODE_VCC:
@@ -65,6 +65,59 @@ int16_t expression_class(int16_t code) {
     case CODE_NOT: return 100;
     default: return is_suffix_code(code) ? 120 : -1;
     }
+}
+
+// expression_class of the codes below 128 (every operator and most
+// leaves), asked for every node of every equation, with bit 8 set for the
+// codes that mark_two_sum_operators acts on (a tree without any of them
+// leaves it nothing to do).
+constexpr int16_t kSmallCodes = 128;
+constexpr int16_t kMarksTwoSums = 0x100;
+constexpr bool marks_two_sums(int16_t code) {
+    return code == CODE_SPLIT_SUM || code == CODE_PRODUCT_OF_SUMS || code == CODE_TRST;
+}
+constexpr auto small_classes = [] {
+    std::array<int16_t, kSmallCodes> classes{};
+    for (int16_t code = 0; code < kSmallCodes; ++code) {
+        const int16_t own = expression_class(code);
+        classes[static_cast<size_t>(code)] = own >= 0 && marks_two_sums(code) ? static_cast<int16_t>(own | kMarksTwoSums) : own;
+    }
+    return classes;
+}();
+// The class of the code with the bit of marks_two_sums; fatal 3150 for a
+// code of no class, 4210 for one below its parent's class.
+[[gnu::always_inline]] inline int16_t checked_class(int16_t code, int16_t parent_class) {
+    int16_t entry = code >= 0 && code < kSmallCodes ? small_classes[static_cast<size_t>(code)] : expression_class(code);
+    if (entry < 0) msg_fatal(1, 3150, code);
+    if ((entry & 0xFF) < parent_class) msg_fatal(1, 4210);
+    return entry;
+}
+
+// The children of a node of class own, each checked before its own
+// children; the bit of marks_two_sums when some node below holds one. The
+// grandchildren are walked here too: most nodes under a sum or a product
+// ("/" over a name) have one level below them.
+int16_t check_children(const TreeNode& node, int16_t own) {
+    int16_t marks = 0;
+    for (const auto& child : node.children) {
+        const int16_t entry = checked_class(child.code, own);
+        marks = static_cast<int16_t>(marks | entry);
+        const int16_t child_class = static_cast<int16_t>(entry & 0xFF);
+        for (const auto& grandchild : child.children) {
+            const int16_t below = checked_class(grandchild.code, child_class);
+            marks = static_cast<int16_t>(marks | below);
+            if (!grandchild.children.empty())
+                marks = static_cast<int16_t>(marks | check_children(grandchild, static_cast<int16_t>(below & 0xFF)));
+        }
+    }
+    return static_cast<int16_t>(marks & kMarksTwoSums);
+}
+
+// check_expression_form's walk; true when some node holds a code of
+// marks_two_sums.
+bool check_form(const TreeNode& node, int16_t parent_class) {
+    const int16_t entry = checked_class(node.code, parent_class);
+    return ((entry | check_children(node, static_cast<int16_t>(entry & 0xFF))) & kMarksTwoSums) != 0;
 }
 
 bool contains_code(const TreeNode& node, std::initializer_list<int16_t> codes) {
@@ -129,8 +182,7 @@ void add_literal(const TreeNode& literal) {
 }
 
 void build_product(const TreeNode& product) {
-    append_term_link();
-    new_product_term();
+    append_new_product_term();
     if (product.code == CODE_AND) {
         const TreeNode* at = &product;
         while (at->code == CODE_AND && !at->children.empty()) {
@@ -423,21 +475,7 @@ int16_t terms_in_sum(const TreeNode& node) {
     return count;
 }
 
-void check_expression_form(const TreeNode& node, int16_t parent_class) {
-    int16_t own = expression_class(node.code);
-    if (own < 0) msg_fatal(1, 3150, node.code);
-    if (own < parent_class) msg_fatal(1, 4210);
-    for (const auto& child : node.children) {
-        if (!child.children.empty()) {
-            check_expression_form(child, own);
-            continue;
-        }
-        // A leaf: the same two checks without the call.
-        int16_t leaf = expression_class(child.code);
-        if (leaf < 0) msg_fatal(1, 3150, child.code);
-        if (leaf < own) msg_fatal(1, 4210);
-    }
-}
+void check_expression_form(const TreeNode& node, int16_t parent_class) { check_form(node, parent_class); }
 
 void complement_literals(TreeNode& node) {
     if (is_complemented_like_name(node.code)) {
@@ -545,7 +583,9 @@ void take_equation(TreeNode& equation) {
     int16_t output_pin = 0, control_pin = 0;
     char kind = ' ';
     try {
-        check_expression_form(equation, 0);
+        // Rewriting the right side (process_right_side) neither makes nor
+        // drops a code that mark_two_sum_operators looks for.
+        const bool two_sum_marks = check_form(equation, 0);
         kind = equation_kind_of(equation);
         const TreeNode* name = output_name_node(equation);
         output_pin = name ? pin_number(name->text) : 0;
@@ -564,7 +604,7 @@ void take_equation(TreeNode& equation) {
         select_pin(output_pin);
         if (!add_equation(kind)) return;
         process_right_side(output_pin, equation);
-        mark_two_sum_operators(equation, output_pin);
+        if (two_sum_marks) mark_two_sum_operators(equation, output_pin);
         set_equation_type(equation.code);
         char written = left_written_inverted(equation) ? '/' : ' ';
         set_attribute(written == pin_polarity(output_pin) ? ATTR_DECLARED_POLARITY : ATTR_OPPOSITE_POLARITY);
@@ -590,7 +630,8 @@ void read_equation_section(int16_t count) {
             node_reset(equation);
             s = generic ? tree_get_next_equation_notext(&equation) : tree_get_next_equation(&equation);
             if (s == 17) break;
-            msg_fatal(s, library_message(FUSEGEN_LIBRARY_BASE, s), "equation section");
+            // The message's arguments are made only for a failure.
+            if (s != 0) msg_fatal(s, library_message(FUSEGEN_LIBRARY_BASE, s), "equation section");
         }
         tree_release_equations();
     }

@@ -19,10 +19,7 @@ int16_t selector(int16_t which, int16_t index) { return device_property(PROP_SEL
 
 std::string name(int16_t pin) { return pin_name_text(pin); }
 
-void reselect(int16_t pin, char kind) {
-    select_pin(pin);
-    find_equation(kind);
-}
+void reselect(int16_t pin, char kind) { select_pin_equation(pin, kind); }
 
 bool has(int16_t bit) { return output_has_attribute(bit); }
 void refuse() { set_attribute(ATTR_REFUSED); }
@@ -158,6 +155,26 @@ bool kind_check(int16_t pin, char kind) {
     return msg_error_count() != errors_before;
 }
 
+// What a pin is as an input (1 a supply pin, 2 usable, 3 not usable; 0
+// not found yet). Neither the device nor the design's equations change
+// while check_equation_kinds runs, so there each pin is found once; a
+// check on its own finds them for itself.
+struct InputKinds {
+    bool active = false;
+    std::array<uint8_t, MAX_DESIGN_PINS + 1> of{};
+};
+InputKinds input_kinds;
+
+struct InputKindsKept {
+    InputKindsKept() {
+        input_kinds.of.fill(0);
+        input_kinds.active = true;
+    }
+    ~InputKindsKept() { input_kinds.active = false; }
+    InputKindsKept(const InputKindsKept&) = delete;
+    InputKindsKept& operator=(const InputKindsKept&) = delete;
+};
+
 // The input check of one side of the current equation.
 void input_check(int16_t pin, char kind, char side) {
     own_recovery([&] {
@@ -175,9 +192,8 @@ void input_check(int16_t pin, char kind, char side) {
         }
         const int16_t dedicated = prop(Prop::Shared2Value2, pin);
         bool any_unusable = false;
-        // What a pin is as an input does not change during the check: found
-        // once for each pin (1 a supply pin, 2 usable, 3 not usable).
-        std::array<uint8_t, MAX_DESIGN_PINS + 1> as_input{};
+        std::array<uint8_t, MAX_DESIGN_PINS + 1> own_kinds{};
+        auto& as_input = input_kinds.active ? input_kinds.of : own_kinds;
         for (bool more = first_term(); more; more = next_term()) {
             const PinSet used = term_used_pins();
             for (int16_t i = used.next(0); i != 0 && i <= h; i = used.next(i)) {
@@ -341,10 +357,13 @@ void check_equation_kinds() {
     const int16_t pseudo = static_cast<int16_t>(device_pins() + 1);
     if (next_turbo_row(0) != 0 && !output_has_equation(pseudo, 'O')) msg_warning(1, 6100);
     feedback_analysis();
+    const InputKindsKept kept;
     static const char order[] = "AEBCDGFHIJKLPMNOQ";
     for (int16_t pin = next_output(0); pin != 0; pin = next_output(pin)) {
+        // The checks mark and refuse equations but never add one.
+        const uint32_t letters = output_equation_letters(pin);
         for (const char* kind = order; *kind; ++kind) {
-            if (!output_has_equation(pin, *kind)) continue;
+            if ((letters >> (*kind - 'A') & 1u) == 0) continue;
             reselect(pin, *kind);
             check_equation(pin, *kind);
         }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fusegen/cell_matrix.h"
@@ -14,10 +16,12 @@ namespace {
 
 // Rows already given to a product term ("-"); only during generate_array_fuses.
 CellMatrix* row_marker = nullptr;
+int16_t row_taken = 0;  // the marker's index of "-"
 
-bool kind_in(char kind, const char* kinds) { return kind != 0 && std::string(kinds).find(kind) != std::string::npos; }
+bool kind_in(char kind, std::string_view kinds) { return kind != 0 && kinds.find(kind) != std::string_view::npos; }
 
-bool row_free(int16_t row) { return matrix_get(row_marker, row, 1) == 'X'; }
+// The marker's one column is the first pair of its row's byte.
+bool row_free(int16_t row) { return row_marker->alphabet[matrix_row_bytes(row_marker, row)[0] >> 6] == 'X'; }
 
 bool is_first_of_pair(int16_t pin, int16_t& second) {
     int16_t a = 0, b = 0;
@@ -116,7 +120,7 @@ void place_equation_terms(int16_t pin) {
     do {
         int16_t row = next_free_row(plan, k);
         if (row != 0) {
-            matrix_set(row_marker, row, 1, '-');
+            matrix_set_index(row_marker, row, 1, row_taken);
             set_term_row(row);
         }
     } while (next_term());
@@ -127,8 +131,7 @@ void place_terms(char side) {
         if (device_option(32) && pin >= device_pins()) break;
         select_pin(pin);
         for (char kind = next_equation_kind(' '); kind != ' '; kind = next_equation_kind(kind)) {
-            select_pin(pin);
-            find_equation(kind);
+            select_pin_equation(pin, kind);
             select_side(side);
             if (side == 'L' ? design().current_equation->left_terms.empty()
                             : design().current_equation->right_terms.empty())
@@ -137,12 +140,6 @@ void place_terms(char side) {
             select_pin(pin);
         }
     }
-}
-
-bool term_names_any(int16_t (*next)(int16_t)) {
-    for (int16_t p = next(0); p != 0; p = next(p))
-        if (term_uses(p)) return true;
-    return false;
 }
 
 void fill_row(int16_t row, char cell) {
@@ -224,6 +221,7 @@ int16_t choose_row(int16_t pin, char kind) {
 
 void generate_array_fuses() {
     row_marker = matrix_create(device_rows(), 1, 'X', "X- 0");
+    row_taken = matrix_letter_index(row_marker, '-');
     place_terms('L');
     place_terms('R');
     matrix_free(row_marker);
@@ -232,80 +230,191 @@ void generate_array_fuses() {
 
 namespace {
 
-// What the fuse of a literal needs of its pin's device entry; the device
-// stays as it is while the fuses are set, so each pin is asked once.
+// What the fuse of a literal needs of its pin's device entry and of the
+// design's pin table; neither changes while the fuses are set, so each pin
+// is asked once.
 struct LiteralPin {
     bool known = false;
     bool flag_b = false;
+    char polarity = ' ';
     int16_t column = 0;
+    // Without flag B the cell of each literal form is fixed: the column of
+    // the true literal and of the complemented one.
+    int16_t true_column = 0, complement_column = 0;
 };
 
-void literal_fuse(int16_t pin, bool declared_blank, int16_t row, bool word1, const LiteralPin& p) {
+// The storage polarity of a pin with flag B; moves the design's cursors.
+bool storage_polarity(int16_t pin) {
+    if (!select_pin(pin)) return false;
+    char storage = output_has_equation(pin, 'E') ? 'E' : output_has_equation(pin, 'B') ? 'B' : 0;
+    if (!storage) return false;
+    bool device_937 = device_record_is("937");
+    if (output_equation_has_attribute(pin, storage, ATTR_DECLARED_POLARITY)) return !(device_937 && pin <= 24);
+    if (output_equation_has_attribute(pin, storage, ATTR_OPPOSITE_POLARITY)) return device_937 && pin > 24;
+    return false;
+}
+
+// The column of a literal's fuse; 0 when it has none.
+int16_t literal_column(int16_t pin, bool declared_blank, bool word1, const LiteralPin& p) {
     bool b = declared_blank;
     if (word1) b = !b;
-    bool g = false;
-    if (p.flag_b && select_pin(pin)) {
-        char storage = output_has_equation(pin, 'E') ? 'E' : output_has_equation(pin, 'B') ? 'B' : 0;
-        if (storage) {
-            bool device_937 = device_record_is("937");
-            if (output_equation_has_attribute(pin, storage, ATTR_DECLARED_POLARITY))
-                g = !(device_937 && pin <= 24);
-            else if (output_equation_has_attribute(pin, storage, ATTR_OPPOSITE_POLARITY))
-                g = device_937 && pin > 24;
-        }
+    bool g = p.flag_b && storage_polarity(pin);
+    if (p.column == 0) return 0;
+    return b != g ? p.column : static_cast<int16_t>(p.column + 1);
+}
+
+LiteralPin literal_pin(int16_t pin, bool word1) {
+    LiteralPin p{true, macrocell_has_flag_b(pin), pin_polarity(pin), pair_second(pin)};
+    if (!p.flag_b) {
+        p.true_column = literal_column(pin, p.polarity == ' ', word1, p);
+        p.complement_column = literal_column(pin, p.polarity == '/', word1, p);
     }
-    int16_t column = p.column;
-    if (column == 0) return;
-    if (b != g)
-        matrix_set(fuse_array(), row, column, 'X');
-    else
-        matrix_set(fuse_array(), row, static_cast<int16_t>(column + 1), 'X');
+    return p;
+}
+
+// intact: the fuse array's index of "X".
+void literal_fuse(int16_t pin, bool declared_blank, int16_t row, bool word1, const LiteralPin& p, int16_t intact) {
+    const int16_t column = literal_column(pin, declared_blank, word1, p);
+    if (column != 0) matrix_set_index(fuse_array(), row, column, intact);
+}
+
+// The pins a walk of next meets, as a set (pins beyond the set's range are
+// never used by a term).
+PinSet walked_pins(int16_t (*next)(int16_t)) {
+    PinSet pins;
+    for (int16_t p = next(0); p != 0; p = next(p)) pins.add(p);
+    return pins;
+}
+
+bool shares_any(const PinSet& a, const PinSet& b) {
+    return (a.words[0] & b.words[0]) != 0 || (a.words[1] & b.words[1]) != 0 || (a.words[2] & b.words[2]) != 0;
 }
 
 }  // namespace
 
 void set_literal_fuse(int16_t pin, bool declared_blank, int16_t row) {
-    LiteralPin p;
-    p.known = true;
-    p.flag_b = macrocell_has_flag_b(pin);
-    p.column = pair_second(pin);
-    literal_fuse(pin, declared_blank, row, device_option_word1() != 0, p);
+    const bool word1 = device_option_word1() != 0;
+    literal_fuse(pin, declared_blank, row, word1, literal_pin(pin, word1), matrix_letter_index(fuse_array(), 'X'));
 }
+
+namespace {
+
+// A literal's fuse cell in a row of the fuse array: the byte, the bits of
+// the cell cleared and the letter's bits put in. column 0: no fuse.
+struct CellSpot {
+    int16_t column = 0;
+    bool inside = false;  // a cell of the matrix: set through the byte
+    uint16_t byte = 0;
+    uint8_t keep = 0xFF, bits = 0;
+};
+
+CellSpot cell_spot(const CellMatrix* fuses, int16_t column, int16_t letter) {
+    CellSpot spot;
+    spot.column = column;
+    if (column < 1 || column > fuses->columns || letter < 0) return spot;
+    const unsigned c = static_cast<unsigned>(column - 1);
+    const unsigned shift = 6 - 2 * (c & 3u);
+    spot.inside = true;
+    spot.byte = static_cast<uint16_t>(c >> 2);
+    spot.keep = static_cast<uint8_t>(~(3u << shift));
+    spot.bits = static_cast<uint8_t>(static_cast<unsigned>(letter) << shift);
+    return spot;
+}
+
+}  // namespace
 
 void set_term_fuses() {
     // select_pin inside a literal's fuse moves the design's cursors, so the
     // terms are collected first.
+    DesignModel& model = design();
     std::vector<ProductTerm*> terms;
+    terms.reserve(model.terms.size());
     for (bool more = first_product_term(); more; more = next_product_term())
-        if (term_row() != 0) terms.push_back(design().current_term);
+        if (term_row() != 0) terms.push_back(model.current_term);
     int16_t highest = device_highest_number();
     const bool word1 = device_option_word1() != 0;
+    CellMatrix* fuses = fuse_array();
+    const int16_t intact = matrix_letter_index(fuses, 'X');
+    const int16_t blown = matrix_letter_index(fuses, '-');
+    const PinSet vcc = walked_pins(next_vcc), gnd = walked_pins(next_gnd);
     std::array<LiteralPin, MAX_DESIGN_PINS + 1> pins{};
+    // The cells of the two literal forms of each pin without flag B.
+    std::array<CellSpot, MAX_DESIGN_PINS + 1> true_spots{}, complement_spots{};
+    const int16_t last = std::min<int16_t>(highest, MAX_DESIGN_PINS);
+    // The pins up to the last one looked at, and those of them that need
+    // the walk below: not yet known, or with flag B.
+    PinSet within, unsettled;
+    for (int16_t pin = 1; pin <= last; ++pin) within.add(pin);
+    unsettled = within;
     for (ProductTerm* term : terms) {
         int16_t row = term->row;
-        design().current_term = term;
-        fill_row(row, '-');
-        if (term_names_any(next_vcc)) continue;
-        if (term_names_any(next_gnd)) {
+        model.current_term = term;
+        if (row != 0) matrix_set_row_index(fuses, row, blown);
+        if (shares_any(term->used, vcc)) continue;
+        if (shares_any(term->used, gnd)) {
             fill_row(row, 'X');
             continue;
         }
-        // Only the pins with a literal need a look; the cursor is put back on
-        // the term before each, and after the last pin as the walk over every
-        // pin left it.
-        PinSet literals;
-        for (int w = 0; w < 3; ++w) literals.words[w] = term->true_literals.words[w] | term->complemented.words[w];
-        const int16_t last = std::min<int16_t>(highest, MAX_DESIGN_PINS);
-        for (int16_t pin = literals.next(0); pin != 0 && pin <= last; pin = literals.next(pin)) {
-            design().current_term = term;
-            LiteralPin& p = pins[static_cast<size_t>(pin)];
-            if (!p.known) p = {true, macrocell_has_flag_b(pin), pair_second(pin)};
-            if (term->true_literals.has(pin))
-                literal_fuse(pin, pin_polarity(pin) == ' ', row, word1, p);
-            else
-                literal_fuse(pin, pin_polarity(pin) == '/', row, word1, p);
+        // A row outside the matrix leaves every cell to matrix_set_index, which faults.
+        uint8_t* row_cells = row >= 1 && row <= fuses->rows
+                                 ? fuses->cells.data() + static_cast<size_t>(row - 1) * static_cast<size_t>(fuses->bytes_per_row)
+                                 : nullptr;
+        // Pins known to be without flag B move no cursor: their cells are
+        // set straight from the spots, and the cursor stays on the term.
+        PinSet looked;
+        bool settled = true;
+        for (int w = 0; w < 3; ++w) {
+            looked.words[w] = (term->true_literals.words[w] | term->complemented.words[w]) & within.words[w];
+            if (looked.words[w] & unsettled.words[w]) settled = false;
         }
-        if (last >= 1 && !literals.has(last)) design().current_term = term;
+        if (settled && row_cells) {
+            for (int w = 0; w < 3; ++w) {
+                const uint32_t true_bits = term->true_literals.words[w];
+                for (uint32_t bits = looked.words[w]; bits != 0; bits &= bits - 1) {
+                    const int b = std::countr_zero(bits);
+                    const size_t at = static_cast<size_t>(32 * w + b + 1);
+                    const CellSpot& spot = (true_bits >> b & 1u) != 0 ? true_spots[at] : complement_spots[at];
+                    if (spot.inside)
+                        row_cells[spot.byte] = static_cast<uint8_t>((row_cells[spot.byte] & spot.keep) | spot.bits);
+                    else if (spot.column != 0)
+                        matrix_set_index(fuses, row, spot.column, intact);
+                }
+            }
+            continue;
+        }
+        // Only the pins with a literal need a look, in ascending order; the
+        // cursor is put back on the term before each, and after the last pin
+        // as the walk over every pin left it.
+        bool last_seen = false;
+        for (int w = 0; w < 3; ++w) {
+            uint32_t bits = term->true_literals.words[w] | term->complemented.words[w];
+            for (; bits != 0; bits &= bits - 1) {
+                const int16_t pin = static_cast<int16_t>(32 * w + std::countr_zero(bits) + 1);
+                if (pin > last) break;
+                if (pin == last) last_seen = true;
+                model.current_term = term;
+                const size_t at = static_cast<size_t>(pin);
+                LiteralPin& p = pins[at];
+                if (!p.known) {
+                    p = literal_pin(pin, word1);
+                    true_spots[at] = cell_spot(fuses, p.true_column, intact);
+                    complement_spots[at] = cell_spot(fuses, p.complement_column, intact);
+                    if (!p.flag_b) unsettled.remove(pin);
+                }
+                const bool true_literal = (term->true_literals.words[w] >> (pin - 1 - 32 * w) & 1u) != 0;
+                if (!p.flag_b) {
+                    const CellSpot& spot = true_literal ? true_spots[at] : complement_spots[at];
+                    if (spot.inside && row_cells)
+                        row_cells[spot.byte] = static_cast<uint8_t>((row_cells[spot.byte] & spot.keep) | spot.bits);
+                    else if (spot.column != 0)
+                        matrix_set_index(fuses, row, spot.column, intact);
+                    continue;
+                }
+                const int16_t column = literal_column(pin, p.polarity == (true_literal ? ' ' : '/'), word1, p);
+                if (column != 0) matrix_set_index(fuses, row, column, intact);
+            }
+        }
+        if (last >= 1 && !last_seen) model.current_term = term;
     }
 }
 

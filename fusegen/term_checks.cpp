@@ -11,8 +11,7 @@ namespace {
 int16_t prop(int16_t code, int16_t pin, int16_t extra = 0) { return device_property(code, pin, extra); }
 
 void reselect(int16_t pin, char kind) {
-    select_pin(pin);
-    find_equation(kind);
+    select_pin_equation(pin, kind);
 }
 
 EquationRecord* current() { return design().current_equation; }

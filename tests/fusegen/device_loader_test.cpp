@@ -414,6 +414,41 @@ TEST(DeviceLoader, MacrocellPairs) {
     EXPECT_EQ(device_highest_number(), 9);
 }
 
+// The generic-array preparation moves first rows after the pairs may have
+// been asked for; the pairs follow once the change is told, and a new load
+// starts from the file again.
+TEST(DeviceLoader, MacrocellPairsFollowChangedRows) {
+    Env env;
+    PdfBlock b = small_device();
+    b.head[6] = "3";
+    b.head[7] = "6 7 9";
+    b.special[3] = "2 2 2 7 1";
+    b.special.insert(b.special.begin() + 4, "1 4 2 9 1");
+    b.special[10] = "1 1 1";
+    const std::string pdf = pdf_text({b});
+    ASSERT_EQ(env.load(pdf, "T4"), DEVICE_LOADED);
+    int16_t a = -1, second = -1;
+    ASSERT_EQ(macrocell_pair(6, &a, &second), 2);
+
+    device_macrocell(6)->first_row = 4;  // now shares the row of macrocell 9
+    macrocell_rows_changed();
+    EXPECT_EQ(macrocell_pair(6, &a, &second), 4);
+    EXPECT_EQ(a, 9);
+    EXPECT_EQ(second, 6);
+    EXPECT_EQ(macrocell_pair(9, &a, &second), 4);
+    EXPECT_EQ(a, 9);
+    EXPECT_EQ(second, 6);
+    a = second = -1;
+    EXPECT_EQ(macrocell_pair(7, &a, &second), 0);  // alone on row 2
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(second, 7);
+
+    ASSERT_EQ(env.load(pdf, "T4"), DEVICE_LOADED);
+    EXPECT_EQ(macrocell_pair(7, &a, &second), 2);
+    EXPECT_EQ(a, 7);
+    EXPECT_EQ(second, 6);
+}
+
 TEST(DeviceLoader, SharedInputColumns) {
     Env env;
     PdfBlock b = small_device();

@@ -501,6 +501,7 @@ void expect_architecture_decodes(const std::string& record, const std::string& j
             m->output_storage = 1;
         }
     }
+    macrocell_rows_changed();
     std::vector<std::pair<int16_t, int16_t>> inputs;
     for (int16_t pin = 1; pin <= device_pins(); ++pin)
         if (pair_second(pin)) inputs.push_back({pair_second(pin), pin});

@@ -93,4 +93,15 @@ TEST_F(PtermFuses, EnableEquationFillsTheEnableRow) {
     EXPECT_EQ(row(2), intact_at({3}));
 }
 
+// A term's cells go into its row's bytes: a literal whose cell lies past
+// the last column (in the row's spare bits) is still a fault.
+TEST_F(PtermFuses, ACellPastTheLastColumnIsFatal) {
+    pair_set_second(11, 32);  // K true in the last column, its complement past it
+    take(equation(24, inv(name("X")), sum(name("A"), inv(name("K")))));
+    generate_array_fuses();
+    EXPECT_THROW(set_term_fuses(), MsgFatalJump);
+    // The terms go newest first: the complement's row faulted, A's is untouched.
+    EXPECT_EQ(row(2), std::string(32, 'X'));
+}
+
 }  // namespace
