@@ -391,26 +391,42 @@ TEST(DeviceLoader, SharedFuseCodes) {
     EXPECT_EQ(device_property(180, 5), 0);  // no macrocell
 }
 
-TEST(DeviceLoader, MacrocellPairs) {
-    Env env;
+namespace {
+
+// The small device with macrocells 6, 7 and 9, of which 7 shares first
+// row 2 with 6.
+PdfBlock paired_device() {
     PdfBlock b = small_device();
     b.head[6] = "3";
     b.head[7] = "6 7 9";
     b.special[3] = "2 2 2 7 1";  // shares first row 2 with macrocell 6
     b.special.insert(b.special.begin() + 4, "1 4 2 9 1");
     b.special[10] = "1 1 1";
-    ASSERT_EQ(env.load(pdf_text({b}), "T4"), DEVICE_LOADED);
-    int16_t a = -1, second = -1;
+    return b;
+}
+
+}  // namespace
+
+namespace {
+
+// What macrocell_pair says of a macrocell: the shared first row (0: none)
+// and the two macrocells it names.
+void expect_pair(int16_t number, int16_t row, int16_t first, int16_t second) {
+    int16_t a = -1, b = -1;
+    EXPECT_EQ(macrocell_pair(number, &a, &b), row) << "macrocell " << number;
+    EXPECT_EQ(a, first) << "macrocell " << number;
+    EXPECT_EQ(b, second) << "macrocell " << number;
+}
+
+}  // namespace
+
+TEST(DeviceLoader, MacrocellPairs) {
+    Env env;
+    ASSERT_EQ(env.load(pdf_text({paired_device()}), "T4"), DEVICE_LOADED);
     // The list runs from the last macrocell line to the first: 9, 7, 6.
-    EXPECT_EQ(macrocell_pair(6, &a, &second), 2);
-    EXPECT_EQ(a, 7);
-    EXPECT_EQ(second, 6);
-    EXPECT_EQ(macrocell_pair(7, &a, &second), 2);
-    EXPECT_EQ(a, 7);
-    EXPECT_EQ(second, 6);
-    EXPECT_EQ(macrocell_pair(3, &a, &second), 0);
-    EXPECT_EQ(a, 0);
-    EXPECT_EQ(second, 3);
+    expect_pair(6, 2, 7, 6);
+    expect_pair(7, 2, 7, 6);
+    expect_pair(3, 0, 0, 3);
     EXPECT_EQ(device_highest_number(), 9);
 }
 
@@ -419,34 +435,18 @@ TEST(DeviceLoader, MacrocellPairs) {
 // starts from the file again.
 TEST(DeviceLoader, MacrocellPairsFollowChangedRows) {
     Env env;
-    PdfBlock b = small_device();
-    b.head[6] = "3";
-    b.head[7] = "6 7 9";
-    b.special[3] = "2 2 2 7 1";
-    b.special.insert(b.special.begin() + 4, "1 4 2 9 1");
-    b.special[10] = "1 1 1";
-    const std::string pdf = pdf_text({b});
+    const std::string pdf = pdf_text({paired_device()});
     ASSERT_EQ(env.load(pdf, "T4"), DEVICE_LOADED);
-    int16_t a = -1, second = -1;
-    ASSERT_EQ(macrocell_pair(6, &a, &second), 2);
+    expect_pair(6, 2, 7, 6);
 
     device_macrocell(6)->first_row = 4;  // now shares the row of macrocell 9
     macrocell_rows_changed();
-    EXPECT_EQ(macrocell_pair(6, &a, &second), 4);
-    EXPECT_EQ(a, 9);
-    EXPECT_EQ(second, 6);
-    EXPECT_EQ(macrocell_pair(9, &a, &second), 4);
-    EXPECT_EQ(a, 9);
-    EXPECT_EQ(second, 6);
-    a = second = -1;
-    EXPECT_EQ(macrocell_pair(7, &a, &second), 0);  // alone on row 2
-    EXPECT_EQ(a, 0);
-    EXPECT_EQ(second, 7);
+    expect_pair(6, 4, 9, 6);
+    expect_pair(9, 4, 9, 6);
+    expect_pair(7, 0, 0, 7);  // alone on row 2
 
     ASSERT_EQ(env.load(pdf, "T4"), DEVICE_LOADED);
-    EXPECT_EQ(macrocell_pair(7, &a, &second), 2);
-    EXPECT_EQ(a, 7);
-    EXPECT_EQ(second, 6);
+    expect_pair(7, 2, 7, 6);
 }
 
 TEST(DeviceLoader, SharedInputColumns) {

@@ -22,6 +22,29 @@ using device_test::pdf_text;
 
 namespace {
 
+// A job that writes OUT.JED of the temporary root from `fuses`.
+JedecJob out_job(Env& env, const CellMatrix* fuses) {
+    JedecJob job;
+    job.file_name = env.root.root() + "/OUT.JED";
+    job.stream = dos_fopen(job.file_name, "w");
+    job.fuses = fuses;
+    return job;
+}
+
+// Runs a job that must end in a fatal report; what the screen showed.
+std::string fatal_screen(JedecJob& job) {
+    testing::internal::CaptureStdout();
+    bool fatal = false;
+    try {
+        write_jedec(job);
+    } catch (const MsgFatalJump&) {
+        fatal = true;
+    }
+    std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fatal);
+    return screen;
+}
+
 // Writes the fuse map of `fuses` for the loaded device into a file of the
 // temporary root and returns the file's bytes.
 std::string write_file(Env& env, const CellMatrix* fuses, const std::string& chip = "CHIP1",
@@ -237,14 +260,9 @@ TEST(JedecWriter, RowsBeforeACellFaultAreWritten) {
     ASSERT_EQ(env.load(pdf_text({device_test::small_device()}), "T4"), DEVICE_LOADED);
     CellMatrix* fuses = matrix_create(2, 8, 'X', "X- 0");
     matrix_set(fuses, 2, 8, '-');
-    std::string path = env.root.root() + "/OUT.JED";
-    JedecJob job;
-    job.stream = dos_fopen(path, "w");
-    job.file_name = path;
-    job.fuses = fuses;
-    testing::internal::CaptureStdout();
-    EXPECT_THROW(write_jedec(job), MsgFatalJump);
-    std::string screen = testing::internal::GetCapturedStdout();
+    JedecJob job = out_job(env, fuses);
+    const std::string path = job.file_name;
+    std::string screen = fatal_screen(job);
     EXPECT_NE(screen.find("Fuse cell 3,1 outside the fuse array"), std::string::npos) << screen;
     std::fclose(job.stream);
     matrix_free(fuses);
@@ -310,14 +328,9 @@ TEST(JedecWriter, StoreThatDoesNotFollowTheArrayIsFatal) {
         sfuse_init();
         sfuse_use_kind(0);
         sfuse_add(static_cast<int16_t>(c.fuse), c.cells, 6);
-        std::string path = env.root.root() + "/OUT.JED";
-        JedecJob job;
-        job.stream = dos_fopen(path, "w");
-        job.file_name = path;
-        job.fuses = fuses;
-        testing::internal::CaptureStdout();
-        EXPECT_THROW(write_jedec(job), MsgFatalJump) << c.what;
-        std::string screen = testing::internal::GetCapturedStdout();
+        JedecJob job = out_job(env, fuses);
+        const std::string path = job.file_name;
+        std::string screen = fatal_screen(job);
         EXPECT_NE(screen.find("out of sequence"), std::string::npos) << c.what;
         std::fclose(job.stream);
         // Nothing of the transmission was written.
