@@ -35,17 +35,34 @@ constexpr size_t kLargestText = 0xFFFFFFFFu;
 void load_text() {
     g_text.at = 0;
     if (!g_file.file) return;
+    // Most openings meet the text of the last one again: it is compared
+    // where it stands, and a fresh copy begins only where the two differ.
+    const std::string& kept = g_text.bytes;
     std::string fresh;
+    bool same = true;  // the bytes read so far are kept's first total bytes
+    size_t total = 0;
     char buffer[16384];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, g_file.file)) > 0) {
-        fresh.append(buffer, std::min<size_t>(n, kLargestText - fresh.size()));
-        if (fresh.size() == kLargestText) break;
+        n = std::min<size_t>(n, kLargestText - total);
+        if (same && n <= kept.size() - total && std::memcmp(kept.data() + total, buffer, n) == 0) {
+            total += n;
+        } else {
+            if (same) {
+                fresh.assign(kept, 0, total);
+                same = false;
+            }
+            fresh.append(buffer, n);
+            total += n;
+        }
+        if (total == kLargestText) break;
     }
-    if (g_text.bytes != fresh) {
-        g_text.bytes = std::move(fresh);
-        ++g_text.generation;
+    if (same) {
+        if (total == kept.size()) return;
+        fresh.assign(kept, 0, total);
     }
+    g_text.bytes = std::move(fresh);
+    ++g_text.generation;
 }
 
 bool is_space(unsigned char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }

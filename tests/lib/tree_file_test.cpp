@@ -2,6 +2,7 @@
 // line position, and the step gate over the status flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,42 @@ TEST_F(TreeFile, RecordsReadAgainAfterTheFileChanged) {
     EXPECT_EQ(r.text, "new");
     EXPECT_EQ(tree_read_next_record().text, "B");
     tree_close();
+}
+
+// The text read at an opening is compared with the last opening's: a file
+// that became a prefix of it, grew past it, or changed only beyond the first
+// block read reads as the new file, as if the old had never been read.
+TEST_F(TreeFile, AFileChangedAtItsEndOrPastTheFirstBlockReadsAnew) {
+    std::string big;
+    while (big.size() < 18000) big += "3 1 A\n";
+    struct Case {
+        std::string before, after;
+        const char* shows;
+    } cases[] = {
+        {"3 65 old\n4 1 A\n", "3 65 old\n", "now a prefix of the old"},
+        {"3 65 old\n", "3 65 old\n4 1 A\n", "the old is a prefix of it"},
+        {"3 65 old\n4 1 A\n", "3 65 old\n4 1 A\n", "unchanged"},
+        {big + "5 2 X\n", big + "5 2 Y\n", "a change past the first block"},
+        {big + "5 2 X\n", big + "5 2 X\n6 3 Z\n", "grown past the first block"},
+        {big + "5 2 X\n", big.substr(0, 16384), "cut at the first block's end"},
+        {big.substr(0, 16384), big + "5 2 X\n", "grown from the first block's end"},
+    };
+    auto tail_records = [&](const std::string& bytes) {
+        dir.write("R.TRE", bytes);
+        EXPECT_EQ(tree_open(), 0);
+        int32_t lines = static_cast<int32_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        tree_seek_line(lines > 3 ? lines - 3 : 1);
+        std::vector<Read> reads = read_all_records();
+        tree_close();
+        return reads;
+    };
+    ASSERT_EQ(tree_set_file_name(dir.file("R.TRE").c_str()), 0);
+    for (const Case& c : cases) {
+        tail_records("9 9 unlike\n");
+        std::vector<Read> expected = tail_records(c.after);
+        tail_records(c.before);
+        EXPECT_EQ(tail_records(c.after), expected) << c.shows;
+    }
 }
 
 TEST_F(TreeFile, ReadsStartingInsideALine) {
