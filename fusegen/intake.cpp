@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "fusegen/design_model.h"
 #include "fusegen/device.h"
@@ -147,12 +148,11 @@ const TreeNode* first_name_under(const TreeNode& node) {
     return at;
 }
 
-const std::string& literal_name(const TreeNode& literal) {
-    static const std::string vcc = "VCC", gnd = "GND", none;
-    if (literal.code == CODE_VCC) return vcc;
-    if (literal.code == CODE_GND) return gnd;
+std::string_view literal_name(const TreeNode& literal) {
+    if (literal.code == CODE_VCC) return "VCC";
+    if (literal.code == CODE_GND) return "GND";
     const TreeNode* name = first_name_under(literal);
-    return name ? name->text : none;
+    return name ? std::string_view(name->text) : std::string_view();
 }
 
 bool is_literal(const TreeNode& node) {
@@ -163,12 +163,12 @@ bool is_literal(const TreeNode& node) {
 void add_literal(const TreeNode& literal) {
     bool complemented = literal.code == CODE_NOT;
     const TreeNode& item = complemented && !literal.children.empty() ? literal.children[0] : literal;
-    const std::string& name = literal_name(item);
+    const std::string_view name = literal_name(item);
     int16_t pin = pin_number(name);
     if (pin == 0) {
-        if (name.rfind("VCC", 0) == 0)
+        if (name.starts_with("VCC"))
             pin = next_vcc(0);
-        else if (name.rfind("GND", 0) == 0)
+        else if (name.starts_with("GND"))
             pin = next_gnd(0);
     }
     if (pin == 0) return;

@@ -384,8 +384,8 @@ void check_equation(int16_t pin, char kind) {
     if (has(ATTR_DE_MORGAN) && !has(ATTR_AS_WRITTEN)) {
         msg_warning(1, 6130, name(pin), equation_kind_name(kind));
         echo_equation_inverted(kind, pin);
+        reselect(pin, kind);
     }
-    reselect(pin, kind);
 
     // Output check: the pin must have a macrocell.
     if (prop(Prop::IsMacrocell, pin) == 0) {
@@ -429,26 +429,30 @@ void check_equation(int16_t pin, char kind) {
     feedback_set_report();
     reselect(pin, kind);
 
-    own_recovery([&] {
-        if (has(ATTR_COMPLEMENT_NOT_APPLIED)) msg_error(1, 3490, name(pin), equation_kind_name(kind));
-    });
-    reselect(pin, kind);
-    own_recovery([&] {
-        if (!has(ATTR_AS_WRITTEN)) return;
-        if (device_record_is("41QA12") && kind == 'J')
-            msg_error(1, 3740, name(pin), equation_kind_name(kind));
-        else
-            msg_error(1, 3510, name(pin), equation_kind_name(kind));
-    });
-    reselect(pin, kind);
-    own_recovery([&] {
-        if (!has(ATTR_CONFLICT_DROPPED)) return;
-        if (kind == 'A' || kind == 'B' || kind == 'E')
-            msg_error(1, 3130, name(pin));
-        else
-            msg_error(1, 3460, name(pin), equation_kind_name(kind));
-    });
-    reselect(pin, kind);
+    // Asking an attribute moves no cursor: the equation is selected again
+    // only after a report, which may.
+    if (has(ATTR_COMPLEMENT_NOT_APPLIED)) {
+        own_recovery([&] { msg_error(1, 3490, name(pin), equation_kind_name(kind)); });
+        reselect(pin, kind);
+    }
+    if (has(ATTR_AS_WRITTEN)) {
+        own_recovery([&] {
+            if (device_record_is("41QA12") && kind == 'J')
+                msg_error(1, 3740, name(pin), equation_kind_name(kind));
+            else
+                msg_error(1, 3510, name(pin), equation_kind_name(kind));
+        });
+        reselect(pin, kind);
+    }
+    if (has(ATTR_CONFLICT_DROPPED)) {
+        own_recovery([&] {
+            if (kind == 'A' || kind == 'B' || kind == 'E')
+                msg_error(1, 3130, name(pin));
+            else
+                msg_error(1, 3460, name(pin), equation_kind_name(kind));
+        });
+        reselect(pin, kind);
+    }
 
     if (noted.clear_request) {
         noted.output.fill(0);
