@@ -103,48 +103,6 @@ TableCache& cache() {
     return *c;
 }
 
-// The file's text as the text layer reads it: nothing from the first Ctrl-Z
-// on, and the CR of each CR LF dropped (a CR alone stays). The file is read
-// as bytes, straight into a buffer that nothing clears first, and translated
-// there.
-struct TableBytes {
-    std::unique_ptr<char[]> bytes;
-    size_t size = 0;
-};
-
-TableBytes read_text(std::FILE* f, size_t size_hint) {
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    TableBytes t;
-    size_t capacity = size_hint + 1;  // one more, to see the end in the first read
-    t.bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    for (;;) {
-        t.size += std::fread(t.bytes.get() + t.size, 1, capacity - t.size, f);
-        if (t.size < capacity) break;
-        // The file grew since its size was taken.
-        auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
-        std::memcpy(larger.get(), t.bytes.get(), t.size);
-        t.bytes = std::move(larger);
-        capacity *= 2;
-    }
-    char* const text = t.bytes.get();
-    if (const void* z = std::memchr(text, 0x1A, t.size)) t.size = static_cast<size_t>(static_cast<const char*>(z) - text);
-    const void* cr = std::memchr(text, '\r', t.size);
-    if (!cr) return t;
-    char* out = text + (static_cast<const char*>(cr) - text);
-    const char* end = text + t.size;
-    // From each CR to the next: the run is kept, the CR too unless an LF follows.
-    for (const char* in = out; in < end;) {
-        const char* run = in + 1 < end && in[1] == '\n' ? in + 1 : in;
-        const void* next = std::memchr(in + 1, '\r', static_cast<size_t>(end - (in + 1)));
-        const char* stop = next ? static_cast<const char*>(next) : end;
-        std::memmove(out, run, static_cast<size_t>(stop - run));
-        out += stop - run;
-        in = stop;
-    }
-    t.size = static_cast<size_t>(out - text);
-    return t;
-}
-
 // The device tables file, read from disk once a run: every lookup opens it
 // as before (so that a missing file or a failed open is seen each time) but
 // takes the text read last when the file has not changed since.
@@ -166,7 +124,7 @@ bool read_table(TableText& t) {
     identity.modified = st.st_mtim;
     TableCache& c = cache();
     if (!identity.same(c.identity)) {
-        TableBytes read = read_text(f, st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+        DosTextBytes read = dos_read_text_bytes(f, st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
         c.text = std::move(read.bytes);
         c.text_size = read.size;
         c.identity = std::move(identity);

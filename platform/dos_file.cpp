@@ -81,18 +81,14 @@ void cut_and_reraise(int sig) {
 // pipe, an abort, a crash), caught where nothing else catches them: a
 // handler found in place is put back.
 void catch_ending_signals() {
-    static const bool caught = [] {
-        struct sigaction act {};
-        act.sa_handler = cut_and_reraise;
-        sigemptyset(&act.sa_mask);
-        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT, SIGSEGV}) {
-            struct sigaction before {};
-            if (::sigaction(sig, &act, &before) != 0) continue;
-            if (before.sa_handler != SIG_DFL || (before.sa_flags & SA_SIGINFO)) ::sigaction(sig, &before, nullptr);
-        }
-        return true;
-    }();
-    (void)caught;
+    struct sigaction act {};
+    act.sa_handler = cut_and_reraise;
+    sigemptyset(&act.sa_mask);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGABRT, SIGSEGV}) {
+        struct sigaction before {};
+        if (::sigaction(sig, &act, &before) != 0) continue;
+        if (before.sa_handler != SIG_DFL || (before.sa_flags & SA_SIGINFO)) ::sigaction(sig, &before, nullptr);
+    }
 }
 
 int take_pending_cut(int fd) {
@@ -362,21 +358,21 @@ void settle_streams() {
     }
 }
 
-bool& exit_settled() {
-    static bool settled = false;
-    return settled;
-}
-bool settled_at_exit() { return exit_settled(); }
+// Set once the exit has settled the streams.
+bool g_exit_settled = false;
 
-// At the program's exit the streams left open are settled before the C
-// library writes them out and lets them go without a close. A stream opened
-// after that (by a later exit handler) is cut at once, as O_TRUNC would.
-void settle_at_exit() {
+// Guards what a file opened "w" still holds of its old contents, from the
+// first such file on: at the program's exit the streams left open are
+// settled before the C library writes them out and lets them go without a
+// close (a stream opened after that, by a later exit handler, is cut at
+// once, as O_TRUNC would), and a signal that ends the program cuts them.
+void guard_old_bytes() {
     static const bool registered = [] {
         std::atexit([] {
-            exit_settled() = true;
+            g_exit_settled = true;
             settle_streams();
         });
+        catch_ending_signals();
         return true;
     }();
     (void)registered;
@@ -541,7 +537,7 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
     off_t old_end = 0;
     int cut = -1;
     if (m.truncate && S_ISREG(st.st_mode) && st.st_size > 0) {
-        if (!settled_at_exit()) cut = take_pending_cut(fd);
+        if (!g_exit_settled) cut = take_pending_cut(fd);
         if (cut < 0 && ::ftruncate(fd, 0) != 0) {
             ::close(fd);
             return nullptr;
@@ -576,10 +572,7 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
         return nullptr;
     }
     open_streams().insert(stream);
-    if (old_end) {
-        settle_at_exit();
-        catch_ending_signals();
-    }
+    if (old_end) guard_old_bytes();
     // The programs are single-threaded: their character-at-a-time reads and
     // writes need not lock the stream each time.
     __fsetlocking(f, FSETLOCKING_BYCALLER);
@@ -589,6 +582,39 @@ std::FILE* dos_fopen(const std::string& dos_name, const char* mode) {
 void dos_settle_open_files() { settle_streams(); }
 
 void dos_cut_open_files_now() { cut_pending_files(); }
+
+DosTextBytes dos_read_text_bytes(std::FILE* f, size_t size_hint) {
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    DosTextBytes t;
+    size_t capacity = size_hint + 1;  // one more, to see the end in the first read
+    t.bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    for (;;) {
+        t.size += std::fread(t.bytes.get() + t.size, 1, capacity - t.size, f);
+        if (t.size < capacity) break;
+        // The file grew since its size was taken.
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+        std::memcpy(larger.get(), t.bytes.get(), t.size);
+        t.bytes = std::move(larger);
+        capacity *= 2;
+    }
+    char* const text = t.bytes.get();
+    if (const void* z = std::memchr(text, 0x1A, t.size)) t.size = static_cast<size_t>(static_cast<const char*>(z) - text);
+    const void* cr = std::memchr(text, '\r', t.size);
+    if (!cr) return t;
+    char* out = text + (static_cast<const char*>(cr) - text);
+    const char* end = text + t.size;
+    // From each CR to the next: the run is kept, the CR too unless an LF follows.
+    for (const char* in = out; in < end;) {
+        const char* run = in + 1 < end && in[1] == '\n' ? in + 1 : in;
+        const void* next = std::memchr(in + 1, '\r', static_cast<size_t>(end - (in + 1)));
+        const char* stop = next ? static_cast<const char*>(next) : end;
+        std::memmove(out, run, static_cast<size_t>(stop - run));
+        out += stop - run;
+        in = stop;
+    }
+    t.size = static_cast<size_t>(out - text);
+    return t;
+}
 
 std::string dos_read_rest(std::FILE* f) {
     std::string text;

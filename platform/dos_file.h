@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 // Turns a DOS name into the Linux path of an existing file or directory:
@@ -44,6 +45,15 @@ int dos_remove(const std::string& dos_name);
 // The rest of a stream's text, read straight into the string (no buffer in
 // between, whose pages would be one more thing to fault in).
 std::string dos_read_rest(std::FILE* f);
+// The rest of a stream opened "rb", as a text stream would read it: nothing
+// from the first Ctrl-Z on, and the CR of each CR LF dropped (a CR alone
+// stays). Read straight into a buffer of about `size_hint` bytes that nothing
+// clears first, and translated there.
+struct DosTextBytes {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
+DosTextBytes dos_read_text_bytes(std::FILE* f, size_t size_hint);
 
 // 1 when a file of that DOS name exists.
 int dos_file_exists(const std::string& dos_name);

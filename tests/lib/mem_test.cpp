@@ -168,16 +168,22 @@ TEST_F(Mem, BlocksAreAlignedForTheirElementSize) {
     EXPECT_EQ(zm_check_heap(), 0);
 }
 
+// A repeatable sequence of 16-bit numbers from a seed.
+struct Seeded {
+    uint32_t seed;
+    explicit Seeded(uint32_t s) : seed(s) {}
+    uint32_t operator()() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    }
+};
+
 TEST_F(Mem, ManyShiftedBlocksAreReleasedInAnyOrder) {
     // Thousands of blocks of mixed alignment held at once and released in a
     // scrambled order, with resizes between: every release finds its heap
     // block, so the count and the heap end empty.
     std::vector<void*> held;
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) & 0xFFFF;
-    };
+    Seeded next(12345);
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 1500; ++i) {
             size_t alignment = size_t{4} << (next() % 3);
@@ -222,11 +228,7 @@ TEST_F(Mem, AlignedBlocksAreWhereTakeReleaseAndRetakeWouldPutThem) {
         if (step_by_step) zm_set_flags(0, ZM_CHECK_AFTER_FREE);
         Run r;
         std::vector<void*> held;
-        uint32_t seed = 99;
-        auto next = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) & 0xFFFF;
-        };
+        Seeded next(99);
         for (int i = 0; i < 6000; ++i) {
             if (!held.empty() && next() % 3 == 0) {
                 size_t k = next() % held.size();
